@@ -1,0 +1,962 @@
+#include <Message.h>
+
+#include <DataIO.h>
+#include <Messenger.h>
+
+#include "app/MessagePrivate.h"
+#include "app/MessengerPrivate.h"
+
+#include <cstdio>
+#include <cstring>
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "the flat message form is little-endian and written by plain copies");
+
+using velmoor::kFlatHeaderSize;
+using velmoor::kFlatMagic;
+using velmoor::kMaxFieldCount;
+using velmoor::kMaxFlatMessageSize;
+using velmoor::kMaxItemCount;
+
+// Items of a field lie back to back in one buffer; ends[i] is where item i stops.
+struct BMessage::Field {
+    std::string name;
+    type_code type = 0;
+    bool fixedSize = false;
+    std::vector<char> data;
+    std::vector<uint32> ends;
+
+    int32 Count() const { return static_cast<int32>(ends.size()); }
+    uint32 Start(int32 index) const { return index == 0 ? 0 : ends[index - 1]; }
+    uint32 Size(int32 index) const { return ends[index] - Start(index); }
+};
+
+BMessage::BMessage() = default;
+
+BMessage::BMessage(uint32 code) : what(code) {}
+
+BMessage::BMessage(const BMessage& other) = default;
+
+BMessage::BMessage(BMessage&& other) noexcept = default;
+
+BMessage::~BMessage() = default;
+
+BMessage& BMessage::operator=(const BMessage& other) = default;
+
+BMessage& BMessage::operator=(BMessage&& other) noexcept = default;
+
+BMessage::Field* BMessage::_FindField(const char* name)
+{
+    if (name == nullptr)
+        return nullptr;
+    for (Field& field : fFields) {
+        if (field.name == name)
+            return &field;
+    }
+    return nullptr;
+}
+
+const BMessage::Field* BMessage::_FindField(const char* name) const
+{
+    return const_cast<BMessage*>(this)->_FindField(name);
+}
+
+status_t BMessage::GetInfo(type_code typeRequested, int32 index, char** nameFound,
+                           type_code* typeFound, int32* countFound) const
+{
+    if (index < 0)
+        return B_BAD_INDEX;
+    int32 seen = 0;
+    for (const Field& field : fFields) {
+        if (typeRequested != B_ANY_TYPE && field.type != typeRequested)
+            continue;
+        if (seen++ != index)
+            continue;
+        if (nameFound != nullptr)
+            *nameFound = const_cast<char*>(field.name.c_str());
+        if (typeFound != nullptr)
+            *typeFound = field.type;
+        if (countFound != nullptr)
+            *countFound = field.Count();
+        return B_OK;
+    }
+    return seen == 0 ? B_BAD_TYPE : B_BAD_INDEX;
+}
+
+status_t BMessage::GetInfo(const char* name, type_code* typeFound, int32* countFound) const
+{
+    return GetInfo(name, typeFound, countFound, nullptr);
+}
+
+status_t BMessage::GetInfo(const char* name, type_code* typeFound, bool* fixedSize) const
+{
+    return GetInfo(name, typeFound, nullptr, fixedSize);
+}
+
+status_t BMessage::GetInfo(const char* name, type_code* typeFound, int32* countFound,
+                           bool* fixedSize) const
+{
+    if (name == nullptr)
+        return B_BAD_VALUE;
+    const Field* field = _FindField(name);
+    if (field == nullptr)
+        return B_NAME_NOT_FOUND;
+    if (typeFound != nullptr)
+        *typeFound = field->type;
+    if (countFound != nullptr)
+        *countFound = field->Count();
+    if (fixedSize != nullptr)
+        *fixedSize = field->fixedSize;
+    return B_OK;
+}
+
+int32 BMessage::CountNames(type_code type) const
+{
+    int32 count = 0;
+    for (const Field& field : fFields) {
+        if (type == B_ANY_TYPE || field.type == type)
+            count++;
+    }
+    return count;
+}
+
+bool BMessage::IsEmpty() const
+{
+    return fFields.empty();
+}
+
+status_t BMessage::MakeEmpty()
+{
+    fFields.clear();
+    return B_OK;
+}
+
+bool BMessage::HasData(const char* name, type_code type, int32 index) const
+{
+    return _FindItem(name, type, index, nullptr, nullptr) == B_OK;
+}
+
+// Adding
+
+status_t BMessage::AddData(const char* name, type_code type, const void* data, ssize_t numBytes,
+                           bool isFixedSize, int32 count)
+{
+    if (name == nullptr || numBytes < 0 || (data == nullptr && numBytes > 0) ||
+        strlen(name) > 255 || type == B_ANY_TYPE)
+        return B_BAD_VALUE;
+    Field* field = _FindField(name);
+    if (field == nullptr) {
+        if (fFields.size() >= kMaxFieldCount)
+            return B_NO_MEMORY;
+        Field added;
+        added.name = name;
+        added.type = type;
+        added.fixedSize = isFixedSize;
+        added.ends.reserve(count > 0 ? count : 1);
+        fFields.push_back(std::move(added));
+        field = &fFields.back();
+    } else {
+        if (field->type != type)
+            return B_BAD_TYPE;
+        if (field->fixedSize && field->Size(0) != static_cast<uint32>(numBytes))
+            return B_BAD_VALUE;
+    }
+    size_t size = static_cast<size_t>(numBytes);
+    if (field->data.size() + size > kMaxFlatMessageSize || field->ends.size() >= kMaxItemCount)
+        return B_NO_MEMORY;
+    const char* bytes = static_cast<const char*>(data);
+    field->data.insert(field->data.end(), bytes, bytes + size);
+    field->ends.push_back(static_cast<uint32>(field->data.size()));
+    return B_OK;
+}
+
+status_t BMessage::AddBool(const char* name, bool value)
+{
+    uint8 byte = value ? 1 : 0;
+    return AddData(name, B_BOOL_TYPE, &byte, 1);
+}
+
+status_t BMessage::AddInt8(const char* name, int8 value)
+{
+    return AddData(name, B_INT8_TYPE, &value, sizeof(value));
+}
+
+status_t BMessage::AddInt16(const char* name, int16 value)
+{
+    return AddData(name, B_INT16_TYPE, &value, sizeof(value));
+}
+
+status_t BMessage::AddInt32(const char* name, int32 value)
+{
+    return AddData(name, B_INT32_TYPE, &value, sizeof(value));
+}
+
+status_t BMessage::AddUInt32(const char* name, uint32 value)
+{
+    return AddData(name, B_UINT32_TYPE, &value, sizeof(value));
+}
+
+status_t BMessage::AddInt64(const char* name, int64 value)
+{
+    return AddData(name, B_INT64_TYPE, &value, sizeof(value));
+}
+
+status_t BMessage::AddFloat(const char* name, float value)
+{
+    return AddData(name, B_FLOAT_TYPE, &value, sizeof(value));
+}
+
+status_t BMessage::AddDouble(const char* name, double value)
+{
+    return AddData(name, B_DOUBLE_TYPE, &value, sizeof(value));
+}
+
+status_t BMessage::AddString(const char* name, const char* string)
+{
+    if (string == nullptr)
+        return B_BAD_VALUE;
+    return AddData(name, B_STRING_TYPE, string, static_cast<ssize_t>(strlen(string) + 1), false);
+}
+
+status_t BMessage::AddString(const char* name, const std::string& string)
+{
+    return AddString(name, string.c_str());
+}
+
+status_t BMessage::AddPoint(const char* name, BPoint point)
+{
+    float values[2] = {point.x, point.y};
+    return AddData(name, B_POINT_TYPE, values, sizeof(values));
+}
+
+status_t BMessage::AddRect(const char* name, BRect rect)
+{
+    float values[4] = {rect.left, rect.top, rect.right, rect.bottom};
+    return AddData(name, B_RECT_TYPE, values, sizeof(values));
+}
+
+status_t BMessage::AddSize(const char* name, BSize size)
+{
+    float values[2] = {size.width, size.height};
+    return AddData(name, B_SIZE_TYPE, values, sizeof(values));
+}
+
+status_t BMessage::AddColor(const char* name, rgb_color color)
+{
+    return AddData(name, B_RGB_COLOR_TYPE, &color, sizeof(color));
+}
+
+status_t BMessage::AddPointer(const char* name, const void* pointer)
+{
+    return AddData(name, B_POINTER_TYPE, &pointer, sizeof(pointer));
+}
+
+status_t BMessage::AddMessenger(const char* name, const BMessenger& messenger)
+{
+    char flat[velmoor::kFlatMessengerSize];
+    velmoor::MessengerAccess::Flatten(messenger, flat);
+    return AddData(name, B_MESSENGER_TYPE, flat, sizeof(flat));
+}
+
+status_t BMessage::AddMessage(const char* name, const BMessage* message)
+{
+    if (message == nullptr)
+        return B_BAD_VALUE;
+    ssize_t size = message->FlattenedSize();
+    std::vector<char> flat(static_cast<size_t>(size));
+    status_t status = message->Flatten(flat.data(), size);
+    if (status != B_OK)
+        return status;
+    return AddData(name, B_MESSAGE_TYPE, flat.data(), size, false);
+}
+
+// Finding
+
+status_t BMessage::_FindItem(const char* name, type_code type, int32 index, const void** data,
+                             ssize_t* size) const
+{
+    if (name == nullptr)
+        return B_BAD_VALUE;
+    if (index < 0)
+        return B_BAD_INDEX;
+    const Field* field = _FindField(name);
+    if (field == nullptr)
+        return B_NAME_NOT_FOUND;
+    if (type != B_ANY_TYPE && field->type != type)
+        return B_BAD_TYPE;
+    if (index >= field->Count())
+        return B_BAD_INDEX;
+    if (data != nullptr)
+        *data = field->data.data() + field->Start(index);
+    if (size != nullptr)
+        *size = static_cast<ssize_t>(field->Size(index));
+    return B_OK;
+}
+
+status_t BMessage::FindData(const char* name, type_code type, int32 index, const void** data,
+                            ssize_t* numBytes) const
+{
+    if (data == nullptr)
+        return B_BAD_VALUE;
+    return _FindItem(name, type, index, data, numBytes);
+}
+
+status_t BMessage::FindData(const char* name, type_code type, const void** data,
+                            ssize_t* numBytes) const
+{
+    return FindData(name, type, 0, data, numBytes);
+}
+
+template <typename T>
+status_t BMessage::_FindValue(const char* name, type_code type, int32 index, T* value) const
+{
+    if (value == nullptr)
+        return B_BAD_VALUE;
+    const void* data;
+    ssize_t size;
+    status_t status = _FindItem(name, type, index, &data, &size);
+    if (status != B_OK)
+        return status;
+    if (size != static_cast<ssize_t>(sizeof(T)))
+        return B_BAD_DATA;
+    memcpy(value, data, sizeof(T));
+    return B_OK;
+}
+
+status_t BMessage::FindBool(const char* name, int32 index, bool* value) const
+{
+    uint8 byte;
+    status_t status = _FindValue(name, B_BOOL_TYPE, index, &byte);
+    if (status == B_OK && value != nullptr)
+        *value = byte != 0;
+    return value == nullptr ? B_BAD_VALUE : status;
+}
+
+status_t BMessage::FindBool(const char* name, bool* value) const
+{
+    return FindBool(name, 0, value);
+}
+
+#define VELMOOR_FIND_SCALAR(Name, Type, Code)                                                      \
+    status_t BMessage::Find##Name(const char* name, int32 index, Type* value) const              \
+    {                                                                                              \
+        return _FindValue(name, Code, index, value);                                               \
+    }                                                                                              \
+    status_t BMessage::Find##Name(const char* name, Type* value) const                           \
+    {                                                                                              \
+        return _FindValue(name, Code, 0, value);                                                   \
+    }
+
+VELMOOR_FIND_SCALAR(Int8, int8, B_INT8_TYPE)
+VELMOOR_FIND_SCALAR(Int16, int16, B_INT16_TYPE)
+VELMOOR_FIND_SCALAR(Int32, int32, B_INT32_TYPE)
+VELMOOR_FIND_SCALAR(UInt32, uint32, B_UINT32_TYPE)
+VELMOOR_FIND_SCALAR(Int64, int64, B_INT64_TYPE)
+VELMOOR_FIND_SCALAR(Float, float, B_FLOAT_TYPE)
+VELMOOR_FIND_SCALAR(Double, double, B_DOUBLE_TYPE)
+VELMOOR_FIND_SCALAR(Color, rgb_color, B_RGB_COLOR_TYPE)
+VELMOOR_FIND_SCALAR(Pointer, void*, B_POINTER_TYPE)
+#undef VELMOOR_FIND_SCALAR
+
+status_t BMessage::FindString(const char* name, int32 index, const char** string) const
+{
+    if (string == nullptr)
+        return B_BAD_VALUE;
+    const void* data;
+    ssize_t size;
+    status_t status = _FindItem(name, B_STRING_TYPE, index, &data, &size);
+    if (status != B_OK)
+        return status;
+    // An unflattened string is checked for its terminator, so this holds for every item.
+    if (size < 1 || static_cast<const char*>(data)[size - 1] != '\0')
+        return B_BAD_DATA;
+    *string = static_cast<const char*>(data);
+    return B_OK;
+}
+
+status_t BMessage::FindString(const char* name, const char** string) const
+{
+    return FindString(name, 0, string);
+}
+
+status_t BMessage::FindString(const char* name, int32 index, std::string* string) const
+{
+    const char* found;
+    status_t status = FindString(name, index, &found);
+    if (status == B_OK && string != nullptr)
+        *string = found;
+    return string == nullptr ? B_BAD_VALUE : status;
+}
+
+status_t BMessage::FindString(const char* name, std::string* string) const
+{
+    return FindString(name, 0, string);
+}
+
+status_t BMessage::FindPoint(const char* name, int32 index, BPoint* point) const
+{
+    float values[2];
+    status_t status = _FindValue(name, B_POINT_TYPE, index, &values);
+    if (status == B_OK && point != nullptr)
+        point->Set(values[0], values[1]);
+    return point == nullptr ? B_BAD_VALUE : status;
+}
+
+status_t BMessage::FindPoint(const char* name, BPoint* point) const
+{
+    return FindPoint(name, 0, point);
+}
+
+status_t BMessage::FindRect(const char* name, int32 index, BRect* rect) const
+{
+    float values[4];
+    status_t status = _FindValue(name, B_RECT_TYPE, index, &values);
+    if (status == B_OK && rect != nullptr)
+        rect->Set(values[0], values[1], values[2], values[3]);
+    return rect == nullptr ? B_BAD_VALUE : status;
+}
+
+status_t BMessage::FindRect(const char* name, BRect* rect) const
+{
+    return FindRect(name, 0, rect);
+}
+
+status_t BMessage::FindSize(const char* name, int32 index, BSize* size) const
+{
+    float values[2];
+    status_t status = _FindValue(name, B_SIZE_TYPE, index, &values);
+    if (status == B_OK && size != nullptr)
+        size->Set(values[0], values[1]);
+    return size == nullptr ? B_BAD_VALUE : status;
+}
+
+status_t BMessage::FindSize(const char* name, BSize* size) const
+{
+    return FindSize(name, 0, size);
+}
+
+status_t BMessage::FindMessenger(const char* name, int32 index, BMessenger* messenger) const
+{
+    if (messenger == nullptr)
+        return B_BAD_VALUE;
+    const void* data;
+    ssize_t size;
+    status_t status = _FindItem(name, B_MESSENGER_TYPE, index, &data, &size);
+    if (status != B_OK)
+        return status;
+    if (size != static_cast<ssize_t>(velmoor::kFlatMessengerSize))
+        return B_BAD_DATA;
+    velmoor::MessengerAccess::Unflatten(*messenger, static_cast<const char*>(data));
+    return B_OK;
+}
+
+status_t BMessage::FindMessenger(const char* name, BMessenger* messenger) const
+{
+    return FindMessenger(name, 0, messenger);
+}
+
+status_t BMessage::FindMessage(const char* name, int32 index, BMessage* message) const
+{
+    if (message == nullptr)
+        return B_BAD_VALUE;
+    const void* data;
+    ssize_t size;
+    status_t status = _FindItem(name, B_MESSAGE_TYPE, index, &data, &size);
+    if (status != B_OK)
+        return status;
+    return message->Unflatten(static_cast<const char*>(data), size);
+}
+
+status_t BMessage::FindMessage(const char* name, BMessage* message) const
+{
+    return FindMessage(name, 0, message);
+}
+
+bool BMessage::GetBool(const char* name, bool defaultValue) const
+{
+    bool value;
+    return FindBool(name, &value) == B_OK ? value : defaultValue;
+}
+
+int32 BMessage::GetInt32(const char* name, int32 defaultValue) const
+{
+    int32 value;
+    return FindInt32(name, &value) == B_OK ? value : defaultValue;
+}
+
+int64 BMessage::GetInt64(const char* name, int64 defaultValue) const
+{
+    int64 value;
+    return FindInt64(name, &value) == B_OK ? value : defaultValue;
+}
+
+const char* BMessage::GetString(const char* name, const char* defaultValue) const
+{
+    const char* value;
+    return FindString(name, &value) == B_OK ? value : defaultValue;
+}
+
+// Replacing
+
+status_t BMessage::ReplaceData(const char* name, type_code type, int32 index, const void* data,
+                               ssize_t numBytes)
+{
+    if (name == nullptr || numBytes < 0 || (data == nullptr && numBytes > 0))
+        return B_BAD_VALUE;
+    if (index < 0)
+        return B_BAD_INDEX;
+    Field* field = _FindField(name);
+    if (field == nullptr)
+        return B_NAME_NOT_FOUND;
+    if (type != B_ANY_TYPE && field->type != type)
+        return B_BAD_TYPE;
+    if (index >= field->Count())
+        return B_BAD_INDEX;
+    uint32 start = field->Start(index);
+    uint32 oldSize = field->Size(index);
+    uint32 newSize = static_cast<uint32>(numBytes);
+    if (field->fixedSize && oldSize != newSize)
+        return B_BAD_VALUE;
+    const char* bytes = static_cast<const char*>(data);
+    if (oldSize == newSize) {
+        memcpy(field->data.data() + start, bytes, newSize);
+        return B_OK;
+    }
+    field->data.erase(field->data.begin() + start, field->data.begin() + start + oldSize);
+    field->data.insert(field->data.begin() + start, bytes, bytes + newSize);
+    int64 delta = static_cast<int64>(newSize) - static_cast<int64>(oldSize);
+    for (size_t i = static_cast<size_t>(index); i < field->ends.size(); i++)
+        field->ends[i] = static_cast<uint32>(field->ends[i] + delta);
+    return B_OK;
+}
+
+status_t BMessage::ReplaceData(const char* name, type_code type, const void* data,
+                               ssize_t numBytes)
+{
+    return ReplaceData(name, type, 0, data, numBytes);
+}
+
+status_t BMessage::ReplaceBool(const char* name, bool value)
+{
+    uint8 byte = value ? 1 : 0;
+    return ReplaceData(name, B_BOOL_TYPE, 0, &byte, 1);
+}
+
+status_t BMessage::ReplaceInt32(const char* name, int32 value)
+{
+    return ReplaceData(name, B_INT32_TYPE, 0, &value, sizeof(value));
+}
+
+status_t BMessage::ReplaceInt32(const char* name, int32 index, int32 value)
+{
+    return ReplaceData(name, B_INT32_TYPE, index, &value, sizeof(value));
+}
+
+status_t BMessage::ReplaceInt64(const char* name, int64 value)
+{
+    return ReplaceData(name, B_INT64_TYPE, 0, &value, sizeof(value));
+}
+
+status_t BMessage::ReplaceString(const char* name, const char* string)
+{
+    return ReplaceString(name, 0, string);
+}
+
+status_t BMessage::ReplaceString(const char* name, int32 index, const char* string)
+{
+    if (string == nullptr)
+        return B_BAD_VALUE;
+    return ReplaceData(name, B_STRING_TYPE, index, string,
+                       static_cast<ssize_t>(strlen(string) + 1));
+}
+
+status_t BMessage::ReplacePoint(const char* name, BPoint point)
+{
+    float values[2] = {point.x, point.y};
+    return ReplaceData(name, B_POINT_TYPE, 0, values, sizeof(values));
+}
+
+status_t BMessage::ReplaceMessenger(const char* name, const BMessenger& messenger)
+{
+    char flat[velmoor::kFlatMessengerSize];
+    velmoor::MessengerAccess::Flatten(messenger, flat);
+    return ReplaceData(name, B_MESSENGER_TYPE, 0, flat, sizeof(flat));
+}
+
+status_t BMessage::ReplaceMessage(const char* name, const BMessage* message)
+{
+    if (message == nullptr)
+        return B_BAD_VALUE;
+    ssize_t size = message->FlattenedSize();
+    std::vector<char> flat(static_cast<size_t>(size));
+    status_t status = message->Flatten(flat.data(), size);
+    if (status != B_OK)
+        return status;
+    return ReplaceData(name, B_MESSAGE_TYPE, 0, flat.data(), size);
+}
+
+// Removing
+
+status_t BMessage::RemoveData(const char* name, int32 index)
+{
+    if (name == nullptr)
+        return B_BAD_VALUE;
+    if (index < 0)
+        return B_BAD_INDEX;
+    for (auto it = fFields.begin(); it != fFields.end(); ++it) {
+        if (it->name != name)
+            continue;
+        if (index >= it->Count())
+            return B_BAD_INDEX;
+        if (it->Count() == 1) {
+            fFields.erase(it);
+            return B_OK;
+        }
+        uint32 start = it->Start(index);
+        uint32 size = it->Size(index);
+        it->data.erase(it->data.begin() + start, it->data.begin() + start + size);
+        it->ends.erase(it->ends.begin() + index);
+        for (size_t i = static_cast<size_t>(index); i < it->ends.size(); i++)
+            it->ends[i] -= size;
+        return B_OK;
+    }
+    return B_NAME_NOT_FOUND;
+}
+
+status_t BMessage::RemoveName(const char* name)
+{
+    if (name == nullptr)
+        return B_BAD_VALUE;
+    for (auto it = fFields.begin(); it != fFields.end(); ++it) {
+        if (it->name == name) {
+            fFields.erase(it);
+            return B_OK;
+        }
+    }
+    return B_NAME_NOT_FOUND;
+}
+
+bool BMessage::WasDropped() const
+{
+    return fDropped;
+}
+
+BPoint BMessage::DropPoint(BPoint* offset) const
+{
+    if (offset != nullptr)
+        *offset = fDropOffset;
+    return fDropPoint;
+}
+
+// The flat form, little-endian:
+//   header: magic, total size, code, flags (bit 0 dropped), drop point x y, drop offset x y,
+//           field count (each 4 bytes)
+//   field:  type (4), flags (1, bit 0 fixed size), name length (1), name (no terminator),
+//           item count (4), then for a fixed-size field the item size (4) and the items back to
+//           back, else each item as its size (4) and its bytes.
+
+namespace {
+
+constexpr uint32 kFlagDropped = 1;
+constexpr uint8 kFieldFixedSize = 1;
+
+class Writer
+{
+public:
+    explicit Writer(char* out) : fOut(out) {}
+    void U32(uint32 value) { Bytes(&value, 4); }
+    void U8(uint8 value) { *fOut++ = static_cast<char>(value); }
+    void F32(float value) { Bytes(&value, 4); }
+    void Bytes(const void* data, size_t size)
+    {
+        if (size > 0)
+            memcpy(fOut, data, size);
+        fOut += size;
+    }
+
+private:
+    char* fOut;
+};
+
+class Reader
+{
+public:
+    Reader(const char* data, size_t size) : fData(data), fLeft(size) {}
+    bool U32(uint32* value) { return Bytes(value, 4); }
+    bool U8(uint8* value) { return Bytes(value, 1); }
+    bool F32(float* value) { return Bytes(value, 4); }
+    bool Bytes(void* out, size_t size)
+    {
+        if (size > fLeft)
+            return false;
+        if (size > 0)
+            memcpy(out, fData, size);
+        fData += size;
+        fLeft -= size;
+        return true;
+    }
+    const char* Take(size_t size)
+    {
+        if (size > fLeft)
+            return nullptr;
+        const char* start = fData;
+        fData += size;
+        fLeft -= size;
+        return start;
+    }
+    size_t Left() const { return fLeft; }
+
+private:
+    const char* fData;
+    size_t fLeft;
+};
+
+// Items of the platform's own types have the sizes their Find calls expect; strings end with
+// their terminator. Other types are opaque bytes.
+bool ItemsFitType(type_code type, const std::vector<char>& data, const std::vector<uint32>& ends)
+{
+    size_t expected = 0;
+    switch (type) {
+    case B_BOOL_TYPE:
+    case B_INT8_TYPE:
+        expected = 1;
+        break;
+    case B_INT16_TYPE:
+        expected = 2;
+        break;
+    case B_INT32_TYPE:
+    case B_UINT32_TYPE:
+    case B_FLOAT_TYPE:
+        expected = 4;
+        break;
+    case B_INT64_TYPE:
+    case B_DOUBLE_TYPE:
+    case B_POINT_TYPE:
+    case B_SIZE_TYPE:
+        expected = 8;
+        break;
+    case B_RECT_TYPE:
+        expected = 16;
+        break;
+    case B_MESSENGER_TYPE:
+        expected = velmoor::kFlatMessengerSize;
+        break;
+    case B_STRING_TYPE: {
+        uint32 start = 0;
+        for (uint32 end : ends) {
+            if (end == start || data[end - 1] != '\0')
+                return false;
+            start = end;
+        }
+        return true;
+    }
+    default:
+        return true;
+    }
+    uint32 start = 0;
+    for (uint32 end : ends) {
+        if (end - start != expected)
+            return false;
+        start = end;
+    }
+    return true;
+}
+
+} // namespace
+
+ssize_t BMessage::FlattenedSize() const
+{
+    size_t size = kFlatHeaderSize;
+    for (const Field& field : fFields) {
+        size += 4 + 1 + 1 + field.name.size() + 4;
+        if (field.fixedSize)
+            size += 4 + field.data.size();
+        else
+            size += 4 * field.ends.size() + field.data.size();
+    }
+    return static_cast<ssize_t>(size);
+}
+
+status_t BMessage::Flatten(char* buffer, ssize_t size) const
+{
+    if (buffer == nullptr)
+        return B_BAD_VALUE;
+    ssize_t needed = FlattenedSize();
+    if (size < needed)
+        return B_BAD_VALUE;
+    if (static_cast<size_t>(needed) > kMaxFlatMessageSize)
+        return B_NO_MEMORY;
+    Writer out(buffer);
+    out.U32(kFlatMagic);
+    out.U32(static_cast<uint32>(needed));
+    out.U32(what);
+    out.U32(fDropped ? kFlagDropped : 0);
+    out.F32(fDropPoint.x);
+    out.F32(fDropPoint.y);
+    out.F32(fDropOffset.x);
+    out.F32(fDropOffset.y);
+    out.U32(static_cast<uint32>(fFields.size()));
+    for (const Field& field : fFields) {
+        out.U32(field.type);
+        out.U8(field.fixedSize ? kFieldFixedSize : 0);
+        out.U8(static_cast<uint8>(field.name.size()));
+        out.Bytes(field.name.data(), field.name.size());
+        out.U32(static_cast<uint32>(field.ends.size()));
+        if (field.fixedSize) {
+            out.U32(field.Size(0));
+            out.Bytes(field.data.data(), field.data.size());
+        } else {
+            for (int32 i = 0; i < field.Count(); i++) {
+                out.U32(field.Size(i));
+                out.Bytes(field.data.data() + field.Start(i), field.Size(i));
+            }
+        }
+    }
+    return B_OK;
+}
+
+status_t BMessage::Flatten(BDataIO* stream, ssize_t* size) const
+{
+    if (stream == nullptr)
+        return B_BAD_VALUE;
+    ssize_t needed = FlattenedSize();
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[static_cast<size_t>(needed)]);
+    if (!buffer)
+        return B_NO_MEMORY;
+    status_t status = Flatten(buffer.get(), needed);
+    if (status != B_OK)
+        return status;
+    status = stream->WriteExactly(buffer.get(), static_cast<size_t>(needed));
+    if (status == B_OK && size != nullptr)
+        *size = needed;
+    return status;
+}
+
+status_t BMessage::Unflatten(const char* buffer, ssize_t size)
+{
+    if (buffer == nullptr || size < 0)
+        return B_BAD_VALUE;
+    Reader in(buffer, static_cast<size_t>(size));
+    uint32 magic, total, code, flags, fieldCount;
+    float dropX, dropY, offsetX, offsetY;
+    if (!in.U32(&magic) || !in.U32(&total) || !in.U32(&code) || !in.U32(&flags) ||
+        !in.F32(&dropX) || !in.F32(&dropY) || !in.F32(&offsetX) || !in.F32(&offsetY) ||
+        !in.U32(&fieldCount))
+        return B_BAD_DATA;
+    if (magic != kFlatMagic)
+        return B_NOT_A_MESSAGE;
+    if (total < kFlatHeaderSize || total > kMaxFlatMessageSize ||
+        total > static_cast<size_t>(size) || fieldCount > kMaxFieldCount)
+        return B_BAD_DATA;
+    in = Reader(buffer + kFlatHeaderSize, total - kFlatHeaderSize);
+
+    std::vector<Field> fields;
+    fields.reserve(fieldCount);
+    size_t itemsSeen = 0;
+    for (uint32 f = 0; f < fieldCount; f++) {
+        Field field;
+        uint8 fieldFlags, nameLength;
+        uint32 count;
+        if (!in.U32(&field.type) || !in.U8(&fieldFlags) || !in.U8(&nameLength))
+            return B_BAD_DATA;
+        const char* name = in.Take(nameLength);
+        if (name == nullptr || memchr(name, '\0', nameLength) != nullptr)
+            return B_BAD_DATA;
+        field.name.assign(name, nameLength);
+        if ((fieldFlags & ~kFieldFixedSize) != 0 || field.type == B_ANY_TYPE || !in.U32(&count))
+            return B_BAD_DATA;
+        field.fixedSize = (fieldFlags & kFieldFixedSize) != 0;
+        // Every field holds at least one item; the count is bounded before anything is sized
+        // by it.
+        itemsSeen += count;
+        if (count == 0 || itemsSeen > kMaxItemCount)
+            return B_BAD_DATA;
+        if (field.fixedSize) {
+            uint32 itemSize;
+            if (!in.U32(&itemSize))
+                return B_BAD_DATA;
+            uint64 bytes = static_cast<uint64>(itemSize) * count;
+            if (bytes > in.Left())
+                return B_BAD_DATA;
+            const char* items = in.Take(static_cast<size_t>(bytes));
+            field.data.assign(items, items + bytes);
+            field.ends.resize(count);
+            for (uint32 i = 0; i < count; i++)
+                field.ends[i] = itemSize * (i + 1);
+        } else {
+            if (static_cast<uint64>(count) * 4 > in.Left())
+                return B_BAD_DATA;
+            field.ends.reserve(count);
+            for (uint32 i = 0; i < count; i++) {
+                uint32 itemSize;
+                if (!in.U32(&itemSize))
+                    return B_BAD_DATA;
+                const char* item = in.Take(itemSize);
+                if (item == nullptr)
+                    return B_BAD_DATA;
+                field.data.insert(field.data.end(), item, item + itemSize);
+                field.ends.push_back(static_cast<uint32>(field.data.size()));
+            }
+        }
+        if (!ItemsFitType(field.type, field.data, field.ends))
+            return B_BAD_DATA;
+        for (const Field& earlier : fields) {
+            if (earlier.name == field.name)
+                return B_BAD_DATA;
+        }
+        fields.push_back(std::move(field));
+    }
+    if (in.Left() != 0)
+        return B_BAD_DATA;
+
+    what = code;
+    fFields = std::move(fields);
+    fDropped = (flags & kFlagDropped) != 0;
+    fDropPoint.Set(dropX, dropY);
+    fDropOffset.Set(offsetX, offsetY);
+    return B_OK;
+}
+
+status_t BMessage::Unflatten(BDataIO* stream)
+{
+    if (stream == nullptr)
+        return B_BAD_VALUE;
+    char header[kFlatHeaderSize];
+    status_t status = stream->ReadExactly(header, sizeof(header));
+    if (status != B_OK)
+        return status == B_IO_ERROR ? B_BAD_DATA : status;
+    uint32 magic, total;
+    memcpy(&magic, header, 4);
+    memcpy(&total, header + 4, 4);
+    if (magic != kFlatMagic)
+        return B_NOT_A_MESSAGE;
+    if (total < kFlatHeaderSize || total > kMaxFlatMessageSize)
+        return B_BAD_DATA;
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[total]);
+    if (!buffer)
+        return B_NO_MEMORY;
+    memcpy(buffer.get(), header, kFlatHeaderSize);
+    status = stream->ReadExactly(buffer.get() + kFlatHeaderSize, total - kFlatHeaderSize);
+    if (status != B_OK)
+        return status == B_IO_ERROR ? B_BAD_DATA : status;
+    return Unflatten(buffer.get(), static_cast<ssize_t>(total));
+}
+
+void BMessage::PrintToStream() const
+{
+    auto code = [](uint32 value, char* out) {
+        for (int i = 0; i < 4; i++) {
+            char c = static_cast<char>((value >> (24 - 8 * i)) & 0xff);
+            out[i] = (c >= 32 && c < 127) ? c : '.';
+        }
+        out[4] = '\0';
+    };
+    char text[5];
+    code(what, text);
+    printf("BMessage('%s') {%s\n", text, fDropped ? " dropped" : "");
+    for (const Field& field : fFields) {
+        code(field.type, text);
+        printf("        %s, type = '%s', count = %d\n", field.name.c_str(), text, field.Count());
+    }
+    printf("}\n");
+}

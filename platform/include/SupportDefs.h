@@ -1,0 +1,30 @@
+// Fixed-size integers, status and time types, and the four-character codes of the platform.
+#ifndef _SUPPORT_DEFS_H
+#define _SUPPORT_DEFS_H
+
+#include <cstddef>
+#include <cstdint>
+#include <sys/types.h>
+
+#include <Errors.h>
+
+typedef int8_t int8;
+typedef uint8_t uint8;
+typedef int16_t int16;
+typedef uint16_t uint16;
+typedef int32_t int32;
+typedef uint32_t uint32;
+typedef int64_t int64;
+typedef uint64_t uint64;
+
+typedef int32 status_t;
+typedef int64 bigtime_t; // microseconds
+typedef uint32 type_code;
+typedef uint32 perform_code;
+typedef int32 team_id;   // a process id
+typedef int32 thread_id;
+typedef int32 port_id;
+
+constexpr bigtime_t B_INFINITE_TIMEOUT = INT64_MAX;
+
+#endif // _SUPPORT_DEFS_H
