@@ -1,18 +1,504 @@
-// Interim: the process-to-process transport is not built yet, so every message for another
-// process fails as if its target had gone.
-#include "app/Process.h"
+#include "app/Transport.h"
 
-status_t velmoor::StartTransport()
+#include <Messenger.h>
+#include <OS.h>
+
+#include "app/FileDescriptor.h"
+#include "app/MessengerPrivate.h"
+#include "app/Process.h"
+#include "app/RuntimeDirectory.h"
+#include "app/TransportFrame.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <poll.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+#include <unordered_map>
+#include <vector>
+
+namespace velmoor {
+
+namespace {
+
+constexpr size_t kReadChunk = 64 * 1024;
+constexpr int kListenBacklog = 128;
+// Reads of one connection in a row before the others get their turn.
+constexpr int kReadsPerTurn = 8;
+// A send buffer grown for a rare large message is given back afterwards.
+constexpr size_t kKeptFrameCapacity = 1024 * 1024;
+
+bool MakeAddress(const std::string& path, sockaddr_un* address)
 {
+    memset(address, 0, sizeof(*address));
+    address->sun_family = AF_UNIX;
+    if (path.empty() || path.size() >= sizeof(address->sun_path))
+        return false;
+    memcpy(address->sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+bool PeerIsThisUser(int socket)
+{
+    ucred credentials;
+    socklen_t length = sizeof(credentials);
+    return getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 &&
+           length == sizeof(credentials) && credentials.uid == geteuid();
+}
+
+// Writes everything; 0, or the errno that stopped it. MSG_NOSIGNAL: a peer that has gone
+// gives EPIPE here instead of killing the sender.
+int WriteAll(int socket, const char* data, size_t size)
+{
+    while (size > 0) {
+        ssize_t written = send(socket, data, size, MSG_NOSIGNAL);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return 0;
+}
+
+// The receiver never writes on a connection it accepted, so a sender's end that is readable
+// or hung up means the other end was closed: the process has gone (or dropped us).
+bool HasHungUp(int socket)
+{
+    pollfd entry{socket, POLLIN | POLLRDHUP, 0};
+    int ready;
+    do {
+        ready = poll(&entry, 1, 0);
+    } while (ready < 0 && errno == EINTR);
+    return ready != 0;
+}
+
+// "<pid>-<16 hexadecimal digits>", the name of a listening socket.
+bool IsSocketName(const char* name)
+{
+    const char* at = name;
+    while (isdigit(static_cast<unsigned char>(*at)))
+        at++;
+    if (at == name || *at++ != '-')
+        return false;
+    for (int i = 0; i < 16; i++, at++) {
+        if (!isxdigit(static_cast<unsigned char>(*at)))
+            return false;
+    }
+    return *at == '\0';
+}
+
+class Transport
+{
+public:
+    static Transport& Default()
+    {
+        // Never destroyed: the transport thread runs until the process ends.
+        static Transport* transport = new Transport;
+        return *transport;
+    }
+
+    status_t Start();
+    status_t Send(const BMessenger& target, const BMessage& message);
+    bool IsAlive(team_id team, uint64 incarnation);
+    std::string SocketPath(team_id team, uint64 incarnation);
+
+private:
+    using PeerKey = std::pair<team_id, uint64>;
+    // The connection from this process to one other process.
+    struct Peer
+    {
+        std::mutex mutex; // held for a whole frame, which keeps one sender's order
+        FileDescriptor socket;
+    };
+    // A connection accepted by the transport thread.
+    struct Connection
+    {
+        FileDescriptor socket;
+        FrameReader reader;
+    };
+    using Connections = std::unordered_map<Connection*, std::unique_ptr<Connection>>;
+
+    status_t _DirectoryLocked(std::string* path);
+    status_t _ListenLocked();
+    std::shared_ptr<Peer> _Peer(const PeerKey& key);
+    void _Forget(const PeerKey& key, const std::shared_ptr<Peer>& peer);
+    status_t _Connect(const PeerKey& key, FileDescriptor* socket);
+    status_t _Write(const PeerKey& key, const char* data, size_t size);
+
+    void _Serve();
+    void _Accept(int epoll, Connections& connections, FileDescriptor& spare);
+    bool _Read(Connection& connection);
+    void _SweepStaleSockets();
+    static void _RemoveSocketAtExit();
+
+    std::mutex fMutex; // guards everything below
+    bool fDirectoryChecked = false;
+    status_t fDirectoryStatus = B_NO_INIT;
+    std::string fDirectory;
+    FileDescriptor fDirectoryFd;
+    bool fStarted = false;
+    status_t fStartStatus = B_NO_INIT;
+    FileDescriptor fListener;
+    std::string fSocketPath; // set once before the thread starts, then only read
+    pid_t fOwner = -1;       // the process that made fSocketPath, which alone removes it
+    std::map<PeerKey, std::shared_ptr<Peer>> fPeers;
+};
+
+status_t Transport::_DirectoryLocked(std::string* path)
+{
+    if (!fDirectoryChecked) {
+        fDirectoryChecked = true;
+        fDirectory = RuntimeDirectoryPath();
+        fDirectoryStatus = OpenRuntimeDirectory(fDirectory, &fDirectoryFd);
+    }
+    if (path != nullptr)
+        *path = fDirectory;
+    return fDirectoryStatus;
+}
+
+std::string Transport::SocketPath(team_id team, uint64 incarnation)
+{
+    std::string directory;
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        if (_DirectoryLocked(&directory) != B_OK)
+            return std::string();
+    }
+    return directory + "/" + TransportSocketName(team, incarnation);
+}
+
+status_t Transport::Start()
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    if (fStarted)
+        return fStartStatus;
+    fStarted = true;
+    fStartStatus = _ListenLocked();
+    if (fStartStatus == B_OK) {
+        atexit(_RemoveSocketAtExit);
+        std::thread([this] { _Serve(); }).detach();
+    }
+    return fStartStatus;
+}
+
+status_t Transport::_ListenLocked()
+{
+    std::string directory;
+    status_t status = _DirectoryLocked(&directory);
+    if (status != B_OK)
+        return status;
+    std::string name = TransportSocketName(current_team(), ProcessIncarnation());
+    // Bound and listening under a name the sweep ignores, then renamed: a socket under its
+    // real name always has a listener until its process ends.
+    std::string temporary = directory + "/." + name;
+    std::string path = directory + "/" + name;
+    sockaddr_un address;
+    if (path.size() >= sizeof(address.sun_path) || !MakeAddress(temporary, &address))
+        return B_NAME_TOO_LONG;
+    FileDescriptor listener(socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!listener.IsValid())
+        return StatusFromErrno(errno);
+    if (bind(listener.Get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+        return StatusFromErrno(errno);
+    if (chmod(temporary.c_str(), 0600) != 0 || listen(listener.Get(), kListenBacklog) != 0 ||
+        rename(temporary.c_str(), path.c_str()) != 0) {
+        status = StatusFromErrno(errno);
+        unlink(temporary.c_str());
+        return status;
+    }
+    fListener = std::move(listener);
+    fSocketPath = path;
+    fOwner = getpid();
     return B_OK;
 }
 
-status_t velmoor::SendRemote(const BMessenger&, const BMessage&)
+void Transport::_RemoveSocketAtExit()
 {
+    Transport& transport = Default();
+    // A child forked without exec runs this too; the socket is not its own.
+    if (transport.fOwner == getpid())
+        unlink(transport.fSocketPath.c_str());
+}
+
+// Sending
+
+std::shared_ptr<Transport::Peer> Transport::_Peer(const PeerKey& key)
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    std::shared_ptr<Peer>& peer = fPeers[key];
+    if (!peer)
+        peer = std::make_shared<Peer>();
+    return peer;
+}
+
+void Transport::_Forget(const PeerKey& key, const std::shared_ptr<Peer>& peer)
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    auto it = fPeers.find(key);
+    if (it != fPeers.end() && it->second == peer)
+        fPeers.erase(it);
+}
+
+status_t Transport::_Connect(const PeerKey& key, FileDescriptor* socketOut)
+{
+    sockaddr_un address;
+    if (!MakeAddress(SocketPath(key.first, key.second), &address))
+        return B_BAD_PORT_ID;
+    FileDescriptor connection(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!connection.IsValid())
+        return StatusFromErrno(errno);
+    // ENOENT: the process ended normally. ECONNREFUSED: its socket file outlived it (it was
+    // killed), nobody listens there any more. Either way it has gone, and says so at once.
+    int result;
+    do {
+        result = connect(connection.Get(), reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    } while (result != 0 && errno == EINTR);
+    if (result != 0 || !PeerIsThisUser(connection.Get()))
+        return B_BAD_PORT_ID;
+    *socketOut = std::move(connection);
+    return B_OK;
+}
+
+status_t Transport::_Write(const PeerKey& key, const char* data, size_t size)
+{
+    std::shared_ptr<Peer> peer = _Peer(key);
+    std::lock_guard<std::mutex> lock(peer->mutex);
+    // A cached connection may have died since its last use (the process ended and, rarely, a
+    // new one has not taken its place): then one fresh connection decides.
+    for (int attempt = 0; attempt < 2; attempt++) {
+        bool cached = peer->socket.IsValid();
+        if (!cached && _Connect(key, &peer->socket) != B_OK)
+            break;
+        if (WriteAll(peer->socket.Get(), data, size) == 0)
+            return B_OK;
+        peer->socket.Reset();
+        if (!cached)
+            break;
+    }
+    _Forget(key, peer);
     return B_BAD_PORT_ID;
 }
 
-bool velmoor::IsRemoteAlive(team_id, uint64)
+status_t Transport::Send(const BMessenger& target, const BMessage& message)
 {
+    // One buffer per sending thread: a send allocates nothing in the common case.
+    thread_local std::vector<char> frame;
+    status_t status =
+        EncodeFrame(MessengerAccess::Incarnation(target), MessengerAccess::LooperToken(target),
+                    MessengerAccess::HandlerToken(target), message, &frame);
+    if (status == B_OK) {
+        PeerKey key(MessengerAccess::Team(target), MessengerAccess::Incarnation(target));
+        status = _Write(key, frame.data(), frame.size());
+    }
+    if (frame.capacity() > kKeptFrameCapacity) {
+        frame.clear();
+        frame.shrink_to_fit();
+    }
+    return status;
+}
+
+bool Transport::IsAlive(team_id team, uint64 incarnation)
+{
+    PeerKey key(team, incarnation);
+    std::shared_ptr<Peer> peer = _Peer(key);
+    std::lock_guard<std::mutex> lock(peer->mutex);
+    if (peer->socket.IsValid()) {
+        if (!HasHungUp(peer->socket.Get()))
+            return true;
+        peer->socket.Reset();
+    }
+    // The answer must hold for a process that was killed and left its socket file behind:
+    // only a listener that takes the connection is alive. The connection is kept for sends.
+    if (_Connect(key, &peer->socket) == B_OK)
+        return true;
+    _Forget(key, peer);
     return false;
 }
+
+// Receiving: the transport thread
+
+void Transport::_Serve()
+{
+    _SweepStaleSockets();
+    FileDescriptor epoll(epoll_create1(EPOLL_CLOEXEC));
+    if (!epoll.IsValid())
+        return;
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.ptr = nullptr; // the listener
+    if (epoll_ctl(epoll.Get(), EPOLL_CTL_ADD, fListener.Get(), &event) != 0)
+        return;
+    // Kept to take one connection when the process is out of descriptors, so that the
+    // listener does not stay ready, and this thread busy, forever.
+    FileDescriptor spare(open("/dev/null", O_RDONLY | O_CLOEXEC));
+    Connections connections;
+    epoll_event events[64];
+    for (;;) {
+        int count = epoll_wait(epoll.Get(), events, 64, -1);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        for (int i = 0; i < count; i++) {
+            auto* connection = static_cast<Connection*>(events[i].data.ptr);
+            if (connection == nullptr) {
+                _Accept(epoll.Get(), connections, spare);
+                continue;
+            }
+            if (!_Read(*connection)) {
+                epoll_ctl(epoll.Get(), EPOLL_CTL_DEL, connection->socket.Get(), nullptr);
+                connections.erase(connection);
+            }
+        }
+    }
+}
+
+void Transport::_Accept(int epoll, Connections& connections, FileDescriptor& spare)
+{
+    for (;;) {
+        FileDescriptor accepted(
+            accept4(fListener.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+        if (!accepted.IsValid()) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            if ((errno == EMFILE || errno == ENFILE) && spare.IsValid()) {
+                spare.Reset();
+                FileDescriptor refused(accept(fListener.Get(), nullptr, nullptr));
+                spare.Reset(open("/dev/null", O_RDONLY | O_CLOEXEC));
+                if (refused.IsValid())
+                    continue;
+            }
+            return;
+        }
+        // Another user's process could have reached the socket only by going around the
+        // directory's permissions; it is not served.
+        if (!PeerIsThisUser(accepted.Get()))
+            continue;
+        auto connection = std::make_unique<Connection>();
+        connection->socket = std::move(accepted);
+        epoll_event event{};
+        event.events = EPOLLIN | EPOLLRDHUP;
+        event.data.ptr = connection.get();
+        if (epoll_ctl(epoll, EPOLL_CTL_ADD, connection->socket.Get(), &event) != 0)
+            continue;
+        Connection* key = connection.get();
+        connections.emplace(key, std::move(connection));
+    }
+}
+
+// False when the connection has ended: closed by the peer, or a malformed frame.
+bool Transport::_Read(Connection& connection)
+{
+    const uint64 incarnation = ProcessIncarnation();
+    for (int turn = 0; turn < kReadsPerTurn; turn++) {
+        size_t available;
+        char* space = connection.reader.Reserve(kReadChunk, &available);
+        ssize_t received = recv(connection.socket.Get(), space, available, 0);
+        if (received == 0)
+            return false;
+        if (received < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno == EAGAIN || errno == EWOULDBLOCK;
+        }
+        connection.reader.Commit(static_cast<size_t>(received));
+        Frame frame;
+        for (;;) {
+            FrameReader::Result result = connection.reader.Next(&frame);
+            if (result == FrameReader::Result::kNeedMore)
+                break;
+            if (result == FrameReader::Result::kMalformed)
+                return false;
+            // A frame for an earlier process with this id is not ours to deliver.
+            if (frame.incarnation == incarnation)
+                DeliverLocal(frame.looperToken, frame.handlerToken, std::move(frame.message));
+        }
+        if (static_cast<size_t>(received) < available)
+            return true;
+    }
+    return true;
+}
+
+// Removes the socket files of processes that were killed and could not remove their own.
+void Transport::_SweepStaleSockets()
+{
+    int directoryFd;
+    std::string directory;
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        directoryFd = fcntl(fDirectoryFd.Get(), F_DUPFD_CLOEXEC, 0);
+        directory = fDirectory;
+    }
+    if (directoryFd < 0)
+        return;
+    DIR* listing = fdopendir(directoryFd);
+    if (listing == nullptr) {
+        close(directoryFd);
+        return;
+    }
+    rewinddir(listing);
+    std::string own = TransportSocketName(current_team(), ProcessIncarnation());
+    while (dirent* entry = readdir(listing)) {
+        if (!IsSocketName(entry->d_name) || own == entry->d_name)
+            continue;
+        sockaddr_un address;
+        if (!MakeAddress(directory + "/" + entry->d_name, &address))
+            continue;
+        FileDescriptor probe(socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+        if (!probe.IsValid())
+            break;
+        // Refused means nobody listens; a live process that is busy answers EAGAIN.
+        if (connect(probe.Get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 &&
+            errno == ECONNREFUSED)
+            unlinkat(dirfd(listing), entry->d_name, 0);
+    }
+    closedir(listing);
+}
+
+} // namespace
+
+std::string TransportSocketName(team_id team, uint64 incarnation)
+{
+    char name[48];
+    snprintf(name, sizeof(name), "%" PRId32 "-%016" PRIx64, team, incarnation);
+    return name;
+}
+
+std::string TransportSocketPath(team_id team, uint64 incarnation)
+{
+    return Transport::Default().SocketPath(team, incarnation);
+}
+
+status_t StartTransport()
+{
+    return Transport::Default().Start();
+}
+
+status_t SendRemote(const BMessenger& target, const BMessage& message)
+{
+    return Transport::Default().Send(target, message);
+}
+
+bool IsRemoteAlive(team_id team, uint64 incarnation)
+{
+    return Transport::Default().IsAlive(team, incarnation);
+}
+
+} // namespace velmoor

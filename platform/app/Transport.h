@@ -1,0 +1,26 @@
+// The transport between processes: where a process listens and how frames reach it.
+//
+// Each process listens on one Unix stream socket in the user's runtime directory, named after
+// its process id and its random incarnation, so that a later process reusing the id has another
+// address and an old messenger never reaches it. One transport thread per process accepts
+// connections, checks that the peer is the same user, reads frames and queues each message at
+// its looper in arrival order. A sender keeps one connection per target process and writes each
+// frame whole under that connection's lock, which keeps the order of one sender's messages.
+// The seams the rest of the app layer uses are in app/Process.h.
+#ifndef VELMOOR_APP_TRANSPORT_H
+#define VELMOOR_APP_TRANSPORT_H
+
+#include <SupportDefs.h>
+
+#include <string>
+
+namespace velmoor {
+
+// The socket's name inside the runtime directory.
+std::string TransportSocketName(team_id team, uint64 incarnation);
+// The socket's full path; empty when the runtime directory cannot be used.
+std::string TransportSocketPath(team_id team, uint64 incarnation);
+
+} // namespace velmoor
+
+#endif // VELMOOR_APP_TRANSPORT_H
