@@ -6,6 +6,8 @@
 
 constexpr int32 B_PATH_NAME_LENGTH = 4096;
 constexpr int32 B_FILE_NAME_LENGTH = 256;
+// The longest MIME type or application signature, with its terminating null.
+constexpr int32 B_MIME_TYPE_LENGTH = 256;
 
 // Open modes of BFile: one access mode, plus any of the flags after it.
 constexpr uint32 B_READ_ONLY = 0x0;

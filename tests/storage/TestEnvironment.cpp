@@ -1,12 +1,18 @@
 #include "TestEnvironment.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <ftw.h>
+#include <spawn.h>
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace velmoor::test {
 
@@ -82,6 +88,54 @@ bool Exists(const std::string& path)
 {
     struct stat info;
     return lstat(path.c_str(), &info) == 0;
+}
+
+int RunProgram(const std::vector<std::string>& arguments, std::string* output)
+{
+    char pattern[] = "/tmp/velmoor-output-XXXXXX";
+    int capture = mkostemp(pattern, O_CLOEXEC);
+    if (capture < 0)
+        return -1;
+    unlink(pattern);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, capture, 1);
+    posix_spawn_file_actions_adddup2(&actions, capture, 2);
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = -1;
+    int error = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = -1;
+    if (error == 0) {
+        int wstatus = 0;
+        while (waitpid(child, &wstatus, 0) < 0 && errno == EINTR) {
+        }
+        status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    }
+    if (output != nullptr) {
+        output->clear();
+        char buffer[4096];
+        ssize_t got;
+        lseek(capture, 0, SEEK_SET);
+        while ((got = read(capture, buffer, sizeof(buffer))) > 0)
+            output->append(buffer, static_cast<size_t>(got));
+    }
+    close(capture);
+    return status;
+}
+
+bool CopyFile(const std::string& from, const std::string& to)
+{
+    struct stat info;
+    if (stat(from.c_str(), &info) != 0)
+        return false;
+    std::string content = ReadFile(from);
+    if (content.size() != static_cast<size_t>(info.st_size) || !WriteFile(to, content))
+        return false;
+    return chmod(to.c_str(), info.st_mode & 07777) == 0;
 }
 
 void RemoveTree(const std::string& path)

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace velmoor::test {
 
@@ -38,6 +39,11 @@ bool WriteFile(const std::string& path, const std::string& content);
 // Reads a whole file; empty when it cannot be read.
 std::string ReadFile(const std::string& path);
 bool Exists(const std::string& path);
+// Runs a program (no shell) and waits for it; its standard error and output go to *output.
+// Returns its exit status, or -1 when it could not run or was killed.
+int RunProgram(const std::vector<std::string>& arguments, std::string* output = nullptr);
+// Copies a file, keeping its mode bits; false on failure.
+bool CopyFile(const std::string& from, const std::string& to);
 // Removes a folder tree (after making every folder in it writable again).
 void RemoveTree(const std::string& path);
 
