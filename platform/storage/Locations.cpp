@@ -124,22 +124,4 @@ std::string ExecutableLocation()
     return std::string();
 }
 
-status_t RuntimeDirectory(std::string* path)
-{
-    std::string base = AbsoluteVariable("XDG_RUNTIME_DIR");
-    std::string folder =
-        base.empty() ? "/tmp/velmoor-" + std::to_string(getuid()) : base + "/velmoor";
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return StatusFromErrno(errno);
-    struct stat info;
-    if (lstat(folder.c_str(), &info) != 0)
-        return StatusFromErrno(errno);
-    if (!S_ISDIR(info.st_mode))
-        return B_NOT_A_DIRECTORY;
-    if (info.st_uid != getuid() || (info.st_mode & 077) != 0)
-        return B_NOT_ALLOWED;
-    *path = folder;
-    return B_OK;
-}
-
 } // namespace velmoor

@@ -27,11 +27,6 @@ std::string ExecutableLocation();
 // The absolute path of the running program's file.
 std::string ExecutablePath();
 
-// The per-user runtime folder ($XDG_RUNTIME_DIR/velmoor, or /tmp/velmoor-UID without it),
-// made private to the user when missing. A folder owned by someone else, or open to others, is
-// refused (the status says why) so that no other user can plant files in it.
-status_t RuntimeDirectory(std::string* path);
-
 } // namespace velmoor
 
 #endif // VELMOOR_STORAGE_LOCATIONS_H
