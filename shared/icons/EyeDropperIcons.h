@@ -1,0 +1,15 @@
+// The two looks of the panel's eyedropper button, as "ncif" vector icons compiled in from
+// eyedropper.icon and eyedropper_color.icon (library picker_icons).
+#ifndef EYE_DROPPER_ICONS_H
+#define EYE_DROPPER_ICONS_H
+
+#include <SupportDefs.h>
+
+#include <cstddef>
+
+extern const uint8 kEyeDropper[]; // at rest
+extern const size_t kEyeDropperSize;
+extern const uint8 kEyeDropperColor[]; // pressed
+extern const size_t kEyeDropperColorSize;
+
+#endif // EYE_DROPPER_ICONS_H
