@@ -359,6 +359,8 @@ TEST(IconFormat, DamagedDataIsRefused)
         {"stops going down", WithStyle({2, 0, 0, 0x7f, 0, 2, 200, 0, 0, 0, 255, 100, 0, 0, 0, 255})},
         {"radial radius 0", WithStyle({3, 64, 64, 0, 2, 0, 0, 0, 0, 255, 255, 0, 0, 0, 255})},
         {"singular transform", WithShapeExtras(0x05, Fixed({1, 2, 2, 4, 0, 0}))},
+        {"flattened transform", WithShapeExtras(0x05, Fixed({1, 0, 0, 0.01, 0, 0}))},
+        {"skewed nearly flat", WithShapeExtras(0x05, Fixed({0.866, 0.5, 0.0006, 0, 20, -11}))},
         {"transform scale over 64", WithShapeExtras(0x05, Fixed({65, 0, 0, 1, 0, 0}))},
         {"transform offset over 1024", WithShapeExtras(0x05, Fixed({1, 0, 0, 1, 1025, 0}))},
         {"transform cut short", WithShapeExtras(0x05, {1, 0, 1, 0})},

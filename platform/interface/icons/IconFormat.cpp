@@ -1,5 +1,6 @@
 #include "interface/icons/IconFormat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -247,8 +248,7 @@ bool ReadTransform(Reader& reader, Transform& transform)
         if (std::fabs(*values[i]) > limit)
             return false;
     }
-    double determinant = transform.xx * transform.yy - transform.xy * transform.yx;
-    return std::fabs(determinant) >= kMinTransformDeterminant;
+    return transform.SmallestScale() >= kMinTransformScale;
 }
 
 bool ReadShape(Reader& reader, Shape& shape, size_t styleCount, const std::vector<Path>& paths,
@@ -401,6 +401,17 @@ bool WriteShape(Writer& writer, const Shape& shape)
 }
 
 } // namespace
+
+double Transform::SmallestScale() const
+{
+    double squares = xx * xx + yx * yx + xy * xy + yy * yy;
+    double determinant = xx * yy - xy * yx;
+    double largest =
+        std::sqrt((squares + std::sqrt(std::max(0.0, squares * squares -
+                                                          4 * determinant * determinant))) /
+                  2);
+    return largest == 0 ? 0 : std::fabs(determinant) / largest;
+}
 
 int32 PointCount(PathCommand command)
 {

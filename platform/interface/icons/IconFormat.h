@@ -38,7 +38,9 @@ constexpr float kMaxCoordinate = 384.0f - 1.0f / 64;
 // Linear part and translation of a shape transform, in 16.16 fixed point.
 constexpr double kMaxTransformScale = 64.0;
 constexpr double kMaxTransformOffset = 1024.0;
-constexpr double kMinTransformDeterminant = 1.0 / 4096;
+// A transform may shrink a shape at most this much in its thinnest direction (the smaller
+// singular value of its linear part); flatter ones give the rasterizer nothing but trouble.
+constexpr double kMinTransformScale = 1.0 / 64;
 // A level-of-detail maximum of this many pixels means "and larger".
 constexpr uint8 kUnboundedSize = 255;
 
@@ -115,6 +117,9 @@ enum class LineCap : uint8
 struct Transform
 {
     double xx = 1, yx = 0, xy = 0, yy = 1, x0 = 0, y0 = 0;
+
+    // How much the transform shrinks lengths in the direction it shrinks them most.
+    double SmallestScale() const;
 };
 
 struct Shape
