@@ -1,0 +1,1 @@
+target_link_libraries(icon_bench PRIVATE picker_icons)
