@@ -1,0 +1,5 @@
+// A program without resources: nothing for the roster to register.
+int main()
+{
+    return 0;
+}
