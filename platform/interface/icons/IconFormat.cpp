@@ -406,10 +406,8 @@ double Transform::SmallestScale() const
 {
     double squares = xx * xx + yx * yx + xy * xy + yy * yy;
     double determinant = xx * yy - xy * yx;
-    double largest =
-        std::sqrt((squares + std::sqrt(std::max(0.0, squares * squares -
-                                                          4 * determinant * determinant))) /
-                  2);
+    double root = std::sqrt(std::max(0.0, squares * squares - 4 * determinant * determinant));
+    double largest = std::sqrt((squares + root) / 2);
     return largest == 0 ? 0 : std::fabs(determinant) / largest;
 }
 
