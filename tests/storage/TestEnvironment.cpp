@@ -27,7 +27,7 @@ void MakeParents(const std::string& path)
 
 } // namespace
 
-TestEnvironment::TestEnvironment()
+TestEnvironment::TestEnvironment(Runtime runtime)
 {
     const char* tmp = getenv("TMPDIR");
     std::string pattern =
@@ -42,7 +42,8 @@ TestEnvironment::TestEnvironment()
     Set("HOME", Home().c_str());
     Set("XDG_CONFIG_HOME", ConfigHome().c_str());
     Set("XDG_DATA_HOME", DataHome().c_str());
-    Set("XDG_RUNTIME_DIR", RuntimeDir().c_str());
+    if (runtime == Runtime::kPrivate)
+        Set("XDG_RUNTIME_DIR", RuntimeDir().c_str());
 }
 
 TestEnvironment::~TestEnvironment()

@@ -14,7 +14,15 @@ namespace velmoor::test {
 class TestEnvironment
 {
 public:
-    TestEnvironment();
+    // The transport keeps the runtime folder it found first for the life of the process, so
+    // tests that talk to other processes keep one for the whole test program.
+    enum class Runtime
+    {
+        kPrivate,
+        kKeep
+    };
+
+    explicit TestEnvironment(Runtime runtime = Runtime::kPrivate);
     TestEnvironment(const TestEnvironment&) = delete;
     TestEnvironment& operator=(const TestEnvironment&) = delete;
     ~TestEnvironment();
