@@ -6,6 +6,7 @@
 #include "app/MessagePrivate.h"
 #include "app/MessengerPrivate.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -152,7 +153,8 @@ status_t BMessage::AddData(const char* name, type_code type, const void* data, s
         added.name = name;
         added.type = type;
         added.fixedSize = isFixedSize;
-        added.ends.reserve(count > 0 ? count : 1);
+        // count is only a hint of how many items will follow; it must not size anything.
+        added.ends.reserve(static_cast<size_t>(std::clamp<int32>(count, 1, 64)));
         fFields.push_back(std::move(added));
         field = &fFields.back();
     } else {

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdio>
 #include <cstring>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -182,6 +186,44 @@ TEST(Message, AddingAppendsAndErrorsNameTheFault)
     message.AddString("s", "short");
     ASSERT_EQ(message.ReplaceString("s", "a longer string"), B_OK);
     EXPECT_STREQ(message.GetString("s"), "a longer string");
+}
+
+// A count that no caller will reach must not make AddData reserve room for it: with the
+// address space limited, such a reservation fails (and throws) at once.
+TEST(Message, ItemCountGivenToAddDataIsOnlyAHint)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs an unlimited address space";
+#endif
+    long pages = 0;
+    FILE* statm = fopen("/proc/self/statm", "r");
+    ASSERT_NE(statm, nullptr);
+    ASSERT_EQ(fscanf(statm, "%ld", &pages), 1);
+    fclose(statm);
+    rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
+    rlimit limited = saved;
+    limited.rlim_cur = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (512u << 20);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &limited), 0);
+
+    BMessage message;
+    int32 value = 5;
+    status_t first = B_ERROR, second = B_ERROR;
+    bool threw = false;
+    try {
+        first = message.AddData("n", B_INT32_TYPE, &value, sizeof(value), true, INT32_MAX);
+        second = message.AddData("n", B_INT32_TYPE, &value, sizeof(value), true, -7);
+    } catch (...) {
+        threw = true;
+    }
+    setrlimit(RLIMIT_AS, &saved);
+    EXPECT_FALSE(threw);
+    EXPECT_EQ(first, B_OK);
+    EXPECT_EQ(second, B_OK);
+    type_code type;
+    int32 count = 0;
+    ASSERT_EQ(message.GetInfo("n", &type, &count), B_OK);
+    EXPECT_EQ(count, 2);
 }
 
 TEST(Message, MalformedBytesAreRefused)
