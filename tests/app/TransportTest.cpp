@@ -341,8 +341,8 @@ TEST_F(TransportTest, MessengerOfAnEarlierProcessWithThisIdReachesNothing)
             address.sun_family = AF_UNIX;
             strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
             FileDescriptor stale(socket(AF_UNIX, SOCK_STREAM, 0));
+            // Bound and closed: the file stays and nobody listens, as after a SIGKILL.
             ASSERT_EQ(bind(stale.Get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-            ASSERT_EQ(listen(stale.Get(), 1), 0);
         }
         BMessenger old = MessengerAccess::Make(current_team(), earlier, LooperToken(), -1);
         EXPECT_FALSE(old.IsTargetLocal());
@@ -389,10 +389,17 @@ TEST_F(TransportTest, CachedConnectionThatWasClosedIsReplacedOnce)
     };
     for (uint32 code : {'one ', 'two '}) {
         ASSERT_EQ(WithinDeadline([&] { return target.SendMessage(code); }), B_OK);
-        FileDescriptor accepted(accept(listener.Get(), nullptr, nullptr));
-        ASSERT_TRUE(accepted.IsValid());
-        EXPECT_EQ(receive(accepted), code);
-        // Closed with the listener still there: the cached connection is dead, the process not.
+        // Another process starting meanwhile may probe the socket with a connection that
+        // sends nothing; the frame comes on one of the next few.
+        uint32 received = 0;
+        for (int attempt = 0; attempt < 8 && received == 0; attempt++) {
+            FileDescriptor accepted(accept(listener.Get(), nullptr, nullptr));
+            ASSERT_TRUE(accepted.IsValid());
+            received = receive(accepted);
+            // Closed with the listener still there: the cached connection is dead, the
+            // process is not.
+        }
+        EXPECT_EQ(received, code);
     }
     EXPECT_TRUE(target.IsValid());
     listener.Reset();
