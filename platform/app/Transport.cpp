@@ -36,6 +36,8 @@ namespace {
 
 constexpr size_t kReadChunk = 64 * 1024;
 constexpr int kListenBacklog = 128;
+// Frames parsed before they are queued together.
+constexpr size_t kFramesPerDelivery = 32;
 // Reads of one connection in a row before the others get their turn.
 constexpr int kReadsPerTurn = 8;
 // A send buffer grown for a rare large message is given back afterwards.
@@ -158,6 +160,8 @@ private:
     std::string fSocketPath; // set once before the thread starts, then only read
     pid_t fOwner = -1;       // the process that made fSocketPath, which alone removes it
     std::map<PeerKey, std::shared_ptr<Peer>> fPeers;
+
+    Frame fFrames[kFramesPerDelivery]; // only the transport thread's
 };
 
 status_t Transport::_DirectoryLocked(std::string* path)
@@ -419,17 +423,25 @@ bool Transport::_Read(Connection& connection)
             return errno == EAGAIN || errno == EWOULDBLOCK;
         }
         connection.reader.Commit(static_cast<size_t>(received));
-        Frame frame;
-        for (;;) {
-            FrameReader::Result result = connection.reader.Next(&frame);
-            if (result == FrameReader::Result::kNeedMore)
-                break;
-            if (result == FrameReader::Result::kMalformed)
-                return false;
-            // A frame for an earlier process with this id is not ours to deliver.
-            if (frame.incarnation == incarnation)
-                DeliverLocal(frame.looperToken, frame.handlerToken, std::move(frame.message));
-        }
+        // Under a stream of messages, frames are queued a few at a time and back to back: a
+        // looper woken by the first finds the others waiting instead of being woken for each.
+        FrameReader::Result result;
+        do {
+            size_t count = 0;
+            while (count < kFramesPerDelivery &&
+                   (result = connection.reader.Next(&fFrames[count])) ==
+                       FrameReader::Result::kFrame)
+                count++;
+            for (size_t i = 0; i < count; i++) {
+                Frame& frame = fFrames[i];
+                // A frame for an earlier process with this id is not ours to deliver.
+                if (frame.incarnation == incarnation)
+                    DeliverLocal(frame.looperToken, frame.handlerToken, std::move(frame.message));
+                frame.message.reset();
+            }
+        } while (result == FrameReader::Result::kFrame);
+        if (result == FrameReader::Result::kMalformed)
+            return false;
         if (static_cast<size_t>(received) < available)
             return true;
     }
