@@ -61,8 +61,11 @@ bool ReadRegistration(const std::string& path, const struct stat& info, Registra
     return true;
 }
 
-status_t Register(const Registration& program, bool force)
+status_t Register(const Registration& program, bool force, const std::string& location)
 {
+    std::string stored = program.path;
+    if (!location.empty() && stored.compare(0, location.size() + 1, location + "/") == 0)
+        stored.erase(0, location.size() + 1);
     if (!force) {
         BMessage known;
         const char* path = nullptr;
@@ -76,7 +79,7 @@ status_t Register(const Registration& program, bool force)
         entry.RemoveName(velmoor::kMimeAppFlagsField);
         entry.RemoveName(velmoor::kMimeAppModifiedField);
         entry.RemoveName(velmoor::kMimeSupportedTypesField);
-        entry.AddString(velmoor::kMimeAppPathField, program.path.c_str());
+        entry.AddString(velmoor::kMimeAppPathField, stored.c_str());
         entry.AddInt32(velmoor::kMimeAppFlagsField, program.flags);
         entry.AddInt64(velmoor::kMimeAppModifiedField, program.modified);
         for (const std::string& type : program.types)
@@ -85,7 +88,8 @@ status_t Register(const Registration& program, bool force)
     });
 }
 
-status_t Scan(const std::string& path, bool recursive, bool force, int depth)
+status_t Scan(const std::string& path, bool recursive, bool force, const std::string& location,
+              int depth)
 {
     struct stat info;
     if (stat(path.c_str(), &info) != 0)
@@ -95,7 +99,7 @@ status_t Scan(const std::string& path, bool recursive, bool force, int depth)
         Registration program;
         if (access(path.c_str(), X_OK) != 0 || !ReadRegistration(path, info, &program))
             return B_OK;
-        return Register(program, force);
+        return Register(program, force, location);
     }
     if (!S_ISDIR(info.st_mode))
         return B_OK;
@@ -121,7 +125,7 @@ status_t Scan(const std::string& path, bool recursive, bool force, int depth)
         if (lstat(child.c_str(), &link) == 0 && S_ISLNK(link.st_mode) &&
             stat(child.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
             continue;
-        status_t status = Scan(child, recursive, force, depth + 1);
+        status_t status = Scan(child, recursive, force, location, depth + 1);
         if (status != B_OK && status != B_ENTRY_NOT_FOUND && result == B_OK)
             result = status;
     }
@@ -130,12 +134,25 @@ status_t Scan(const std::string& path, bool recursive, bool force, int depth)
 
 } // namespace
 
-status_t create_app_meta_mime(const char* path, int recursive, int, int force)
+status_t velmoor::RegisterPrograms(const char* path, bool recursive, bool force,
+                                   const std::string& location)
 {
     if (path == nullptr || path[0] == '\0')
         return B_BAD_VALUE;
     char resolved[PATH_MAX];
     if (realpath(path, resolved) == nullptr)
         return velmoor::StatusFromErrno(errno);
-    return Scan(resolved, recursive != 0, force != 0, 0);
+    std::string root;
+    if (!location.empty()) {
+        char resolvedLocation[PATH_MAX];
+        if (realpath(location.c_str(), resolvedLocation) == nullptr)
+            return velmoor::StatusFromErrno(errno);
+        root = resolvedLocation;
+    }
+    return Scan(resolved, recursive, force, root, 0);
+}
+
+status_t create_app_meta_mime(const char* path, int recursive, int, int force)
+{
+    return velmoor::RegisterPrograms(path, recursive != 0, force != 0, std::string());
 }

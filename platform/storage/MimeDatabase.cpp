@@ -16,6 +16,22 @@ namespace {
 
 constexpr char kLockFileName[] = ".lock";
 
+std::string& FolderOverride()
+{
+    static std::string folder;
+    return folder;
+}
+
+// An installation's entry names its program relative to the installation.
+void ResolveAppPath(BMessage* entry, const std::string& location)
+{
+    const char* path = nullptr;
+    if (entry->FindString(kMimeAppPathField, &path) != B_OK || path[0] == '/' || path[0] == '\0')
+        return;
+    std::string absolute = location + "/" + path;
+    entry->ReplaceString(kMimeAppPathField, absolute.c_str());
+}
+
 // Replaces the fields of to that from has, keeping the rest of to.
 void OverlayFields(const BMessage& from, BMessage* to)
 {
@@ -59,6 +75,8 @@ status_t ReadMerged(const std::string& fileName, BMessage* attributes)
     bool hasSystem =
         !systemFolder.empty() &&
         MimeDatabase::ReadEntryFile(systemFolder + "/" + fileName, fileName, &system) == B_OK;
+    if (hasSystem)
+        ResolveAppPath(&system, InstallPrefix());
     bool hasUser = MimeDatabase::ReadEntryFile(MimeDatabase::UserFolder() + "/" + fileName,
                                                fileName, &user) == B_OK;
     if (!hasSystem && !hasUser)
@@ -77,14 +95,23 @@ status_t ReadMerged(const std::string& fileName, BMessage* attributes)
 
 std::string MimeDatabase::UserFolder()
 {
+    if (!FolderOverride().empty())
+        return FolderOverride();
     std::string data = UserDataHome();
     return data.empty() ? data : data + "/velmoor/mime";
 }
 
 std::string MimeDatabase::SystemFolder()
 {
+    if (!FolderOverride().empty())
+        return std::string();
     std::string prefix = InstallPrefix();
     return prefix.empty() ? prefix : prefix + "/share/velmoor/mime";
+}
+
+void MimeDatabase::UseFolder(const std::string& folder)
+{
+    FolderOverride() = folder;
 }
 
 status_t MimeDatabase::ReadEntryFile(const std::string& path, const std::string& fileName,

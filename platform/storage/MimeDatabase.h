@@ -4,7 +4,9 @@
 // programs only read): an attribute in the user's entry hides the same attribute of the
 // installation's. Writes go to the user's folder only, under a lock shared by every process,
 // and replace an entry atomically. An entry that does not unflatten, or names another type,
-// reads as absent.
+// reads as absent. An installation's entry names its program relative to the installation
+// ("lib/velmoor/add-ons/Color Pickers/Tintbar"), so that a staged or moved installation keeps
+// finding its programs; reading makes that path absolute.
 #ifndef VELMOOR_STORAGE_MIME_DATABASE_H
 #define VELMOOR_STORAGE_MIME_DATABASE_H
 
@@ -35,6 +37,11 @@ public:
     static std::string UserFolder();
     static std::string SystemFolder();
 
+    // Makes folder the one database of this process, read and written in place of the user's,
+    // with no installation's beneath it. For the tool that fills an installation's database;
+    // called before anything else touches the database.
+    static void UseFolder(const std::string& folder);
+
     // The attributes of the type, user's over installation's; B_ENTRY_NOT_FOUND when neither
     // has a readable entry.
     static status_t Read(const std::string& type, BMessage* attributes);
@@ -55,6 +62,11 @@ public:
     static status_t ParseEntry(const std::string& content, const std::string& fileName,
                                BMessage* entry);
 };
+
+// Registers the programs under path as create_app_meta_mime does, but a program that lies
+// below location is named relative to it: how an installation's database names its programs.
+status_t RegisterPrograms(const char* path, bool recursive, bool force,
+                          const std::string& location);
 
 } // namespace velmoor
 

@@ -1,0 +1,270 @@
+// The installation as a packager or the demo command makes it: staged into a temporary prefix
+// by `cmake --install`, then looked at from there, and moved.
+#include <File.h>
+#include <Resources.h>
+
+#include "InstalledPrograms.h"
+#include "TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using velmoor::test::Exists;
+using velmoor::test::ReadFile;
+using velmoor::test::RunProgram;
+using velmoor::test::TestEnvironment;
+
+namespace {
+
+constexpr char kPickerType[] = "application/x-vnd.Velmoor-ColorPicker";
+constexpr char kTintbarSignature[] = "application/x-vnd.Velmoor-Tintbar";
+const std::string kPickerFolder = "lib/velmoor/add-ons/Color Pickers";
+
+std::string Resolved(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) != nullptr ? resolved : path;
+}
+
+class InstallTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // What the installed programs see must come from the installation alone.
+        fEnv.Set("LD_LIBRARY_PATH", nullptr);
+        fPrefix = fEnv.Root() + "/stage";
+        std::string output;
+        int status =
+            RunProgram({CMAKE_COMMAND_PATH, "--install", BUILD_DIR, "--prefix", fPrefix}, &output);
+        ASSERT_EQ(status, 0) << output;
+    }
+
+    // Builds the probe against the installation's pkg-config files into PREFIX/bin, with an
+    // RPATH relative to itself as the installed programs have.
+    void BuildProbe(const std::string& package)
+    {
+        fEnv.Set("PKG_CONFIG_PATH", (fPrefix + "/" + LIBDIR + "/pkgconfig").c_str());
+        std::string flags;
+        ASSERT_EQ(RunProgram({PKG_CONFIG_PATH_, "--cflags", "--libs", package}, &flags), 0)
+            << flags;
+        std::vector<std::string> command = {CXX_PATH,     "-std=c++20",
+                                            "-o",         fPrefix + "/bin/install_probe",
+                                            PROBE_SOURCE, "-Wl,-rpath,$ORIGIN/../" LIBDIR};
+        std::istringstream words(flags);
+        for (std::string word; words >> word;)
+            command.push_back(word);
+        if (strlen(PROBE_FLAGS) > 0)
+            command.push_back(PROBE_FLAGS);
+        mkdir((fPrefix + "/bin").c_str(), 0755);
+        std::string output;
+        ASSERT_EQ(RunProgram(command, &output), 0) << output;
+    }
+
+    std::string Probe(const std::string& command, const std::string& argument)
+    {
+        std::string output;
+        EXPECT_EQ(RunProgram({fPrefix + "/bin/install_probe", command, argument}, &output), 0)
+            << output;
+        return output;
+    }
+
+    // Where the dynamic loader finds the platform library for a program, without running it.
+    std::string LoadedPlatformLibrary(const std::string& program)
+    {
+        fEnv.Set("LD_TRACE_LOADED_OBJECTS", "1");
+        std::string output;
+        RunProgram({program}, &output);
+        fEnv.Set("LD_TRACE_LOADED_OBJECTS", nullptr);
+        std::istringstream lines(output);
+        for (std::string line; std::getline(lines, line);) {
+            size_t arrow = line.find("libvelmoor.so.1 => ");
+            if (arrow != std::string::npos) {
+                std::string path = line.substr(arrow + strlen("libvelmoor.so.1 => "));
+                path = path.substr(0, path.find(" ("));
+                return Resolved(path);
+            }
+        }
+        return "(not found) " + output;
+    }
+
+    void Move(const std::string& to)
+    {
+        ASSERT_EQ(rename(fPrefix.c_str(), to.c_str()), 0);
+        fPrefix = to;
+    }
+
+    TestEnvironment fEnv;
+    std::string fPrefix;
+};
+
+std::string Signature(const std::string& program)
+{
+    BFile file(program.c_str(), B_READ_ONLY);
+    BResources resources(&file);
+    size_t size = 0;
+    const char* signature = static_cast<const char*>(resources.LoadResource('MIMS', 1, &size));
+    return signature != nullptr ? std::string(signature, strnlen(signature, size)) : "";
+}
+
+// Width and height from a PNG file's header chunk; zero when it is no PNG.
+std::pair<uint32, uint32> PngSize(const std::string& path)
+{
+    std::string data = ReadFile(path);
+    if (data.size() < 24 || data.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 ||
+        data.compare(12, 4, "IHDR") != 0)
+        return {0, 0};
+    auto big = [&](size_t at) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(data.data() + at);
+        return uint32(bytes[0]) << 24 | uint32(bytes[1]) << 16 | uint32(bytes[2]) << 8 | bytes[3];
+    };
+    return {big(16), big(20)};
+}
+
+std::string DesktopValue(const std::string& entry, const std::string& key)
+{
+    std::istringstream lines(entry);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.compare(0, key.size() + 1, key + "=") == 0)
+            return line.substr(key.size() + 1);
+    }
+    return "";
+}
+
+} // namespace
+
+TEST_F(InstallTest, PutsLibraryHeadersPackageFilesAndIconsInPlace)
+{
+    for (const char* path :
+         {"/" LIBDIR "/libvelmoor.so.1", "/" LIBDIR "/libvelmoor.so", "/include/velmoor/Message.h",
+          "/include/velmoor/MimeType.h", "/" LIBDIR "/pkgconfig/velmoor.pc"})
+        EXPECT_TRUE(Exists(fPrefix + path)) << path;
+    // Internal headers stay out.
+    EXPECT_FALSE(Exists(fPrefix + "/include/velmoor/app/MessagePrivate.h"));
+    EXPECT_FALSE(Exists(fPrefix + "/include/velmoor/MessagePrivate.h"));
+
+    for (uint32 size : {16u, 24u, 32u, 48u, 64u, 128u, 256u}) {
+        std::string png = fPrefix + "/share/icons/hicolor/" + std::to_string(size) + "x" +
+                          std::to_string(size) + "/apps/velmoor-color-picker.png";
+        EXPECT_EQ(PngSize(png), std::make_pair(size, size)) << png;
+    }
+}
+
+TEST_F(InstallTest, EveryProgramHasALauncherEntryThatStartsTheInstalledFile)
+{
+    for (const InstalledProgram* program = kInstalledPrograms; program->name != nullptr;
+         program++) {
+        std::string installed = fPrefix + "/" + program->path;
+        struct stat info;
+        ASSERT_EQ(stat(installed.c_str(), &info), 0) << installed;
+        EXPECT_TRUE(S_ISREG(info.st_mode) && (info.st_mode & S_IXOTH) != 0) << installed;
+        if (program->picker)
+            EXPECT_EQ(std::string(program->path).rfind(kPickerFolder + "/", 0), 0u);
+        else
+            EXPECT_EQ(std::string(program->path).rfind("bin/", 0), 0u);
+
+        std::string id = program->name;
+        for (char& c : id)
+            c = static_cast<char>(tolower(c));
+        std::string entry = ReadFile(fPrefix + "/share/applications/velmoor-" + id + ".desktop");
+        ASSERT_FALSE(entry.empty()) << program->name;
+        EXPECT_EQ(entry.rfind("[Desktop Entry]\n", 0), 0u);
+        EXPECT_EQ(DesktopValue(entry, "Type"), "Application");
+        EXPECT_EQ(DesktopValue(entry, "Name"), program->name);
+        EXPECT_EQ(DesktopValue(entry, "Icon"), "velmoor-color-picker");
+        // Quoted, as the pickers' folder holds a blank.
+        EXPECT_EQ(DesktopValue(entry, "Exec"), "\"" + installed + "\"");
+        EXPECT_EQ(DesktopValue(entry, "TryExec"), installed);
+    }
+}
+
+TEST_F(InstallTest, ProgramsFindTheInstalledLibraryWhereverThePrefixLies)
+{
+    BuildProbe("velmoor");
+    auto check = [&] {
+        for (const InstalledProgram* program = kInstalledPrograms; program->name != nullptr;
+             program++)
+            EXPECT_EQ(LoadedPlatformLibrary(fPrefix + "/" + program->path),
+                      Resolved(fPrefix + "/" LIBDIR "/libvelmoor.so.1"))
+                << program->name;
+        EXPECT_EQ(LoadedPlatformLibrary(fPrefix + "/bin/install_probe"),
+                  Resolved(fPrefix + "/" LIBDIR "/libvelmoor.so.1"));
+        // It runs, and finds the installation's database through the library's place.
+        EXPECT_NE(Probe("type", kPickerType).find("short=Color picker\n"), std::string::npos);
+    };
+    check();
+    Move(fEnv.Root() + "/moved");
+    check();
+}
+
+// The database names an installation's programs relative to it: the install step's tool
+// registers a program, which a program of the installation then finds, also after a move.
+TEST_F(InstallTest, PrefixDatabaseNamesProgramsRelativeToThePrefix)
+{
+    BuildProbe("velmoor");
+    const std::string relative = kPickerFolder + "/TestMulti";
+    ASSERT_TRUE(velmoor::test::CopyFile(TEST_PROGRAM_PATH, fPrefix + "/" + relative));
+    std::string output;
+    ASSERT_EQ(RunProgram({MIMEINSTALL_PATH, "--database", fPrefix + "/share/velmoor/mime",
+                          "--location", fPrefix, fPrefix + "/" + kPickerFolder},
+                         &output),
+              0)
+        << output;
+    std::string entry =
+        ReadFile(fPrefix + "/share/velmoor/mime/application%2fx-vnd.velmoor-testmulti");
+    EXPECT_NE(entry.find(relative), std::string::npos);
+    EXPECT_EQ(entry.find(fPrefix), std::string::npos);
+
+    const char* signature = "application/x-vnd.Velmoor-TestMulti";
+    EXPECT_EQ(Probe("app", signature), "path=" + fPrefix + "/" + relative + "\n");
+    Move(fEnv.Root() + "/moved");
+    EXPECT_EQ(Probe("app", signature), "path=" + fPrefix + "/" + relative + "\n");
+}
+
+TEST_F(InstallTest, PrefixDatabaseListsTheInstalledPickersWithTintbarPreferred)
+{
+    BuildProbe("velmoor");
+    auto check = [&] {
+        std::string answer = Probe("type", kPickerType);
+        EXPECT_NE(answer.find("short=Color picker\n"), std::string::npos) << answer;
+        std::string icon = ReadFile(PICKER_ICON_PATH);
+        ASSERT_FALSE(icon.empty());
+        EXPECT_NE(answer.find("icon=" + std::to_string(icon.size()) + "\n"), std::string::npos)
+            << answer;
+        EXPECT_NE(answer.find(std::string("preferred=") + kTintbarSignature + "\n"),
+                  std::string::npos)
+            << answer;
+
+        size_t pickers = 0;
+        for (const InstalledProgram* program = kInstalledPrograms; program->name != nullptr;
+             program++) {
+            std::string installed = fPrefix + "/" + program->path;
+            std::string signature = Signature(installed);
+            ASSERT_FALSE(signature.empty()) << program->name;
+            if (program->picker) {
+                pickers++;
+                EXPECT_NE(answer.find("app=" + signature + " path=" + installed + "\n"),
+                          std::string::npos)
+                    << answer;
+            } else {
+                EXPECT_EQ(answer.find("app=" + signature + " "), std::string::npos) << answer;
+                EXPECT_EQ(Probe("app", signature), "path=" + installed + "\n");
+            }
+        }
+        size_t listed = 0;
+        for (size_t at = answer.find("app="); at != std::string::npos;
+             at = answer.find("app=", at + 1))
+            listed++;
+        EXPECT_EQ(listed, pickers) << answer;
+    };
+    check();
+    Move(fEnv.Root() + "/moved");
+    check();
+}
