@@ -119,6 +119,7 @@ public:
     status_t Send(const BMessenger& target, const BMessage& message);
     bool IsAlive(team_id team, uint64 incarnation);
     std::string SocketPath(team_id team, uint64 incarnation);
+    size_t CountConnections();
 
 private:
     using PeerKey = std::pair<team_id, uint64>;
@@ -139,6 +140,7 @@ private:
     status_t _DirectoryLocked(std::string* path);
     status_t _ListenLocked();
     std::shared_ptr<Peer> _Peer(const PeerKey& key);
+    void _PruneLocked();
     void _Forget(const PeerKey& key, const std::shared_ptr<Peer>& peer);
     status_t _Connect(const PeerKey& key, FileDescriptor* socket);
     status_t _Write(const PeerKey& key, const char* data, size_t size);
@@ -185,6 +187,18 @@ std::string Transport::SocketPath(team_id team, uint64 incarnation)
             return std::string();
     }
     return directory + "/" + TransportSocketName(team, incarnation);
+}
+
+size_t Transport::CountConnections()
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    size_t count = 0;
+    for (auto& [key, peer] : fPeers) {
+        std::unique_lock<std::mutex> inUse(peer->mutex, std::try_to_lock);
+        if (!inUse.owns_lock() || peer->socket.IsValid())
+            count++;
+    }
+    return count;
 }
 
 status_t Transport::Start()
@@ -245,10 +259,31 @@ void Transport::_RemoveSocketAtExit()
 std::shared_ptr<Transport::Peer> Transport::_Peer(const PeerKey& key)
 {
     std::lock_guard<std::mutex> lock(fMutex);
+    auto it = fPeers.find(key);
+    if (it != fPeers.end())
+        return it->second;
+    // Every picker a client starts is a new process: without this, each would leave a
+    // connection behind in the client once it has gone.
+    _PruneLocked();
     std::shared_ptr<Peer>& peer = fPeers[key];
-    if (!peer)
-        peer = std::make_shared<Peer>();
+    peer = std::make_shared<Peer>();
     return peer;
+}
+
+void Transport::_PruneLocked()
+{
+    for (auto it = fPeers.begin(); it != fPeers.end();) {
+        Peer& peer = *it->second;
+        // A peer in use is left to its user, who finds out itself.
+        std::unique_lock<std::mutex> inUse(peer.mutex, std::try_to_lock);
+        if (inUse.owns_lock() && peer.socket.IsValid() && HasHungUp(peer.socket.Get())) {
+            peer.socket.Reset();
+            inUse.unlock();
+            it = fPeers.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void Transport::_Forget(const PeerKey& key, const std::shared_ptr<Peer>& peer)
@@ -496,6 +531,11 @@ std::string TransportSocketName(team_id team, uint64 incarnation)
 std::string TransportSocketPath(team_id team, uint64 incarnation)
 {
     return Transport::Default().SocketPath(team, incarnation);
+}
+
+size_t CountTransportConnections()
+{
+    return Transport::Default().CountConnections();
 }
 
 status_t StartTransport()

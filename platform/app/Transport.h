@@ -20,6 +20,8 @@ namespace velmoor {
 std::string TransportSocketName(team_id team, uint64 incarnation);
 // The socket's full path; empty when the runtime directory cannot be used.
 std::string TransportSocketPath(team_id team, uint64 incarnation);
+// How many other processes this one keeps a connection to.
+size_t CountTransportConnections();
 
 } // namespace velmoor
 

@@ -151,12 +151,14 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
-    // Starts an application in another process; its messenger, from its ReadyToRun.
+    // Starts an application in another process; its messenger, from its ReadyToRun (the
+    // latest hello).
     BMessenger StartApplication(pid_t* child)
     {
+        const size_t hellos = Count(peer::kMsgHello);
         *child = Spawn({"app", peer::MessengerToText(fSelf)});
         BMessenger application;
-        EXPECT_TRUE(WaitFor([&] { return Count(peer::kMsgHello) == 1; }, kDeadline));
+        EXPECT_TRUE(WaitFor([&] { return Count(peer::kMsgHello) == hellos + 1; }, kDeadline));
         for (const BMessage& message : fLooper->Messages()) {
             if (message.what == peer::kMsgHello) {
                 EXPECT_EQ(message.FindMessenger("peer", &application), B_OK);
@@ -309,6 +311,24 @@ TEST_F(TransportTest, SendToAnExitedProcessFailsAtOnce)
     // First over the cached connection, then with none cached.
     for (int attempt = 0; attempt < 2; attempt++) {
         EXPECT_EQ(WithinDeadline([&] { return application.SendMessage('late'); }), B_BAD_PORT_ID);
+    }
+}
+
+// A client starts a new picker process for every pick: the connections to those that have
+// gone must not pile up.
+TEST_F(TransportTest, ConnectionsToProcessesThatHaveGoneAreNotKept)
+{
+    for (int round = 0; round < 3; round++) {
+        SCOPED_TRACE(round);
+        pid_t child;
+        BMessenger application = StartApplication(&child);
+        BMessage echo('echo');
+        ASSERT_EQ(application.SendMessage(&echo), B_OK);
+        ASSERT_TRUE(
+            WaitFor([&] { return Count('echo') == static_cast<size_t>(round + 1); }, kDeadline));
+        EXPECT_EQ(velmoor::CountTransportConnections(), 1u);
+        ASSERT_EQ(application.SendMessage(B_QUIT_REQUESTED), B_OK);
+        ASSERT_EQ(WaitExit(child), 0);
     }
 }
 
