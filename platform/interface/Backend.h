@@ -1,0 +1,144 @@
+// The display backend as the interface layer sees it: top-level windows with a pixel buffer
+// each, input delivered as messages, the screen, cursors and desktop settings. platform/x11
+// implements it; nothing above this header knows about X11.
+//
+// Threads: Backend::Default() and every call here may be made from any thread. A backend window
+// delivers its input to its WindowEventSink from the backend's event thread; the sink posts to
+// the window's queue, so every event is handled in the window's own thread. Destroying a
+// BackendWindow returns only once no delivery to its sink is in progress.
+#ifndef VELMOOR_INTERFACE_BACKEND_H
+#define VELMOOR_INTERFACE_BACKEND_H
+
+#include <GraphicsDefs.h>
+#include <Message.h>
+#include <Rect.h>
+#include <Region.h>
+#include <Window.h>
+
+#include <memory>
+#include <string>
+
+namespace velmoor {
+
+struct CursorData;
+
+// Private message codes between the backend and the window.
+constexpr uint32 kMsgExpose = '_EXP';           // "frame" rects (window coordinates) to present
+constexpr uint32 kMsgWindowConfigured = '_WCF'; // "frame": the content area in screen coordinates
+constexpr uint32 kMsgMouseMotion = '_MMT';      // "be:serial": fetch the coalesced motion
+constexpr uint32 kMsgDisplayLost = '_DLS';      // the display went away
+constexpr uint32 kMsgWindowMapped = '_WMP';     // "mapped" bool
+
+// A 32-bit image in memory: B_RGB32 (blue, green, red, alpha bytes) or B_RGBA32.
+struct PixelBuffer
+{
+    uint8* bits = nullptr;
+    int32 width = 0;
+    int32 height = 0;
+    int32 bytesPerRow = 0;
+    color_space space = B_RGB32;
+};
+
+// Pointer motion, coalesced: the backend keeps only the latest one until the window takes it.
+struct PointerMotion
+{
+    BPoint windowWhere;
+    BPoint screenWhere;
+    uint32 buttons = 0;
+    uint32 modifiers = 0;
+    bigtime_t when = 0;
+    bool inside = true; // false when the pointer has left the window
+};
+
+class WindowEventSink
+{
+public:
+    virtual ~WindowEventSink() = default;
+    // Queues a message for the window's thread.
+    virtual void PostEvent(BMessage* message) = 0;
+    // Records a motion; the sink posts one kMsgMouseMotion for a run of motions.
+    virtual void PostMotion(const PointerMotion& motion) = 0;
+};
+
+struct WindowSpec
+{
+    BRect frame; // content area in screen coordinates
+    std::string title;
+    window_look look = B_TITLED_WINDOW_LOOK;
+    window_feel feel = B_NORMAL_WINDOW_FEEL;
+    uint32 flags = 0;
+    uint32 workspaces = B_CURRENT_WORKSPACE;
+    bool skipTaskbar = false;
+};
+
+class BackendWindow
+{
+public:
+    virtual ~BackendWindow() = default;
+
+    virtual void SetTitle(const std::string& title) = 0;
+    // Look, feel and flags as hints to the window manager.
+    virtual void SetStyle(window_look look, window_feel feel, uint32 flags) = 0;
+    // Whole pixels; min == max fixes that dimension.
+    virtual void SetSizeLimits(int32 minWidth, int32 maxWidth, int32 minHeight,
+                               int32 maxHeight) = 0;
+    virtual void SetWorkspaces(uint32 workspaces) = 0;
+    // The workspaces the window is on now (as bits).
+    virtual uint32 Workspaces() = 0;
+
+    virtual void Map() = 0;
+    // Unmaps and waits until the server has done it.
+    virtual void Unmap() = 0;
+    virtual void Activate() = 0;
+    virtual void Minimize(bool minimize) = 0;
+    // The content area's top left in screen coordinates, and its size in pixels.
+    virtual void MoveTo(int32 x, int32 y) = 0;
+    virtual void ResizeTo(int32 width, int32 height) = 0;
+
+    // The image the window draws into, as large as the window. A new size may reallocate it,
+    // so take it anew after a resize. Wait for the previous presentation before writing to it.
+    virtual PixelBuffer* Buffer() = 0;
+    virtual status_t ResizeBuffer(int32 width, int32 height) = 0;
+    virtual void WaitForPresent() = 0;
+    // Sends the region of the image (window coordinates) to the screen.
+    virtual void Present(const BRegion& region) = 0;
+    // Waits until the server has handled everything sent so far.
+    virtual void Sync() = 0;
+
+    // The pointer shape over the window; null is the default arrow.
+    virtual void SetCursor(const std::shared_ptr<const CursorData>& cursor, bool sync) = 0;
+};
+
+class Backend
+{
+public:
+    // The process's one backend, connected on first use; null when there is no display.
+    static Backend* Default();
+    // Null without connecting when no connection has been made yet.
+    static Backend* IfConnected();
+
+    virtual ~Backend() = default;
+
+    virtual std::unique_ptr<BackendWindow> CreateWindow(const WindowSpec& spec,
+                                                        WindowEventSink* sink) = 0;
+
+    virtual BRect ScreenFrame() = 0;
+    // Copies the area (inside the screen) into 32-bit pixels (blue, green, red, 255).
+    virtual status_t CaptureScreen(clipping_rect area, bool withCursor, uint8* bits,
+                                   int32 bytesPerRow) = 0;
+
+    virtual bigtime_t ClickSpeed() = 0;
+    virtual uint32 Modifiers() = 0;
+    // The latest pointer position and buttons the backend knows of.
+    virtual void PointerState(BPoint* screenWhere, uint32* buttons) = 0;
+    // The desktop's current workspace (from 0).
+    virtual int32 CurrentWorkspace() = 0;
+    virtual int32 CountWorkspaces() = 0;
+
+    // Frees what the backend made for a cursor (CursorData::handle).
+    virtual void ReleaseCursor(uint32 handle) = 0;
+};
+
+} // namespace velmoor
+
+#endif // VELMOOR_INTERFACE_BACKEND_H

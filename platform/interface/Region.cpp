@@ -1,0 +1,327 @@
+#include <Region.h>
+
+#include <pixman.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace velmoor {
+
+// Regions are stored as inclusive integer rectangles and computed with pixman, whose boxes are
+// half-open: a clipping_rect (l, t, r, b) is the box (l, t, r + 1, b + 1).
+struct RegionAccess
+{
+    class Pixman
+    {
+    public:
+        Pixman() { pixman_region32_init(&fRegion); }
+        explicit Pixman(const BRegion& region)
+        {
+            std::vector<pixman_box32_t> boxes;
+            boxes.reserve(region.fRects.size());
+            for (const clipping_rect& r : region.fRects)
+                boxes.push_back({r.left, r.top, r.right + 1, r.bottom + 1});
+            pixman_region32_init_rects(&fRegion, boxes.data(), static_cast<int>(boxes.size()));
+        }
+        explicit Pixman(clipping_rect r)
+        {
+            pixman_region32_init_rect(&fRegion, r.left, r.top,
+                                      static_cast<unsigned>(r.right - r.left + 1),
+                                      static_cast<unsigned>(r.bottom - r.top + 1));
+        }
+        ~Pixman() { pixman_region32_fini(&fRegion); }
+        Pixman(const Pixman&) = delete;
+        Pixman& operator=(const Pixman&) = delete;
+
+        pixman_region32_t* Get() { return &fRegion; }
+
+        void StoreInto(BRegion* region)
+        {
+            int count = 0;
+            const pixman_box32_t* boxes = pixman_region32_rectangles(&fRegion, &count);
+            region->fRects.clear();
+            region->fRects.reserve(static_cast<size_t>(count));
+            for (int i = 0; i < count; i++) {
+                region->fRects.push_back(
+                    {boxes[i].x1, boxes[i].y1, boxes[i].x2 - 1, boxes[i].y2 - 1});
+            }
+            UpdateBounds(region);
+        }
+
+    private:
+        pixman_region32_t fRegion;
+    };
+
+    static void UpdateBounds(BRegion* region)
+    {
+        if (region->fRects.empty()) {
+            region->fBounds = {0, 0, -1, -1};
+            return;
+        }
+        clipping_rect bounds = region->fRects.front();
+        for (const clipping_rect& r : region->fRects) {
+            bounds.left = std::min(bounds.left, r.left);
+            bounds.top = std::min(bounds.top, r.top);
+            bounds.right = std::max(bounds.right, r.right);
+            bounds.bottom = std::max(bounds.bottom, r.bottom);
+        }
+        region->fBounds = bounds;
+    }
+
+    template <typename Operation>
+    static void Combine(BRegion* region, const BRegion& other, Operation operation)
+    {
+        Pixman a(*region);
+        Pixman b(other);
+        Pixman result;
+        operation(result.Get(), a.Get(), b.Get());
+        result.StoreInto(region);
+    }
+};
+
+} // namespace velmoor
+
+using Access = velmoor::RegionAccess;
+
+namespace {
+
+bool IsValid(const clipping_rect& r)
+{
+    return r.left <= r.right && r.top <= r.bottom;
+}
+
+clipping_rect ToClipping(BRect rect)
+{
+    if (!rect.IsValid())
+        return {0, 0, -1, -1};
+    return {static_cast<int32>(std::floor(rect.left)), static_cast<int32>(std::floor(rect.top)),
+            static_cast<int32>(std::ceil(rect.right)), static_cast<int32>(std::ceil(rect.bottom))};
+}
+
+BRect ToRect(clipping_rect r)
+{
+    return BRect(r.left, r.top, r.right, r.bottom);
+}
+
+} // namespace
+
+BRegion::BRegion() : fBounds{0, 0, -1, -1} {}
+
+BRegion::BRegion(const BRegion& region) = default;
+
+BRegion::BRegion(BRect rect) : fBounds{0, 0, -1, -1}
+{
+    Set(rect);
+}
+
+BRegion& BRegion::operator=(const BRegion& region) = default;
+
+bool BRegion::operator==(const BRegion& other) const
+{
+    if (fRects.size() != other.fRects.size())
+        return false;
+    for (size_t i = 0; i < fRects.size(); i++) {
+        const clipping_rect& a = fRects[i];
+        const clipping_rect& b = other.fRects[i];
+        if (a.left != b.left || a.top != b.top || a.right != b.right || a.bottom != b.bottom)
+            return false;
+    }
+    return true;
+}
+
+BRegion::~BRegion() = default;
+
+void BRegion::Set(BRect rect)
+{
+    Set(ToClipping(rect));
+}
+
+void BRegion::Set(clipping_rect rect)
+{
+    fRects.clear();
+    if (IsValid(rect)) {
+        fRects.push_back(rect);
+        fBounds = rect;
+    } else {
+        fBounds = {0, 0, -1, -1};
+    }
+}
+
+BRect BRegion::Frame() const
+{
+    return ToRect(fBounds);
+}
+
+clipping_rect BRegion::FrameInt() const
+{
+    return fBounds;
+}
+
+BRect BRegion::RectAt(int32 index) const
+{
+    return ToRect(RectAtInt(index));
+}
+
+clipping_rect BRegion::RectAtInt(int32 index) const
+{
+    if (index < 0 || static_cast<size_t>(index) >= fRects.size())
+        return {0, 0, -1, -1};
+    return fRects[static_cast<size_t>(index)];
+}
+
+int32 BRegion::CountRects() const
+{
+    return static_cast<int32>(fRects.size());
+}
+
+bool BRegion::Intersects(BRect rect) const
+{
+    return Intersects(ToClipping(rect));
+}
+
+bool BRegion::Intersects(clipping_rect rect) const
+{
+    if (!IsValid(rect))
+        return false;
+    for (const clipping_rect& r : fRects) {
+        if (r.left <= rect.right && rect.left <= r.right && r.top <= rect.bottom &&
+            rect.top <= r.bottom)
+            return true;
+    }
+    return false;
+}
+
+bool BRegion::Contains(BPoint point) const
+{
+    return Contains(static_cast<int32>(std::floor(point.x)),
+                    static_cast<int32>(std::floor(point.y)));
+}
+
+bool BRegion::Contains(int32 x, int32 y) const
+{
+    if (x < fBounds.left || x > fBounds.right || y < fBounds.top || y > fBounds.bottom)
+        return false;
+    for (const clipping_rect& r : fRects) {
+        if (x >= r.left && x <= r.right && y >= r.top && y <= r.bottom)
+            return true;
+    }
+    return false;
+}
+
+bool BRegion::Contains(BRect rect) const
+{
+    clipping_rect r = ToClipping(rect);
+    if (!IsValid(r))
+        return false;
+    Access::Pixman inside(r);
+    Access::Pixman self(*this);
+    Access::Pixman rest;
+    pixman_region32_subtract(rest.Get(), inside.Get(), self.Get());
+    return !pixman_region32_not_empty(rest.Get());
+}
+
+void BRegion::OffsetBy(int32 dx, int32 dy)
+{
+    if (fRects.empty())
+        return;
+    for (clipping_rect& r : fRects) {
+        r.left += dx;
+        r.right += dx;
+        r.top += dy;
+        r.bottom += dy;
+    }
+    fBounds.left += dx;
+    fBounds.right += dx;
+    fBounds.top += dy;
+    fBounds.bottom += dy;
+}
+
+void BRegion::OffsetBy(BPoint offset)
+{
+    OffsetBy(static_cast<int32>(std::lround(offset.x)), static_cast<int32>(std::lround(offset.y)));
+}
+
+void BRegion::MakeEmpty()
+{
+    fRects.clear();
+    fBounds = {0, 0, -1, -1};
+}
+
+void BRegion::Include(BRect rect)
+{
+    Include(ToClipping(rect));
+}
+
+void BRegion::Include(clipping_rect rect)
+{
+    if (!IsValid(rect))
+        return;
+    if (fRects.empty()) {
+        Set(rect);
+        return;
+    }
+    BRegion other;
+    other.Set(rect);
+    Include(&other);
+}
+
+void BRegion::Include(const BRegion* region)
+{
+    if (region == nullptr || region->fRects.empty())
+        return;
+    if (fRects.empty()) {
+        *this = *region;
+        return;
+    }
+    Access::Combine(this, *region, pixman_region32_union);
+}
+
+void BRegion::Exclude(BRect rect)
+{
+    Exclude(ToClipping(rect));
+}
+
+void BRegion::Exclude(clipping_rect rect)
+{
+    if (!IsValid(rect) || fRects.empty())
+        return;
+    BRegion other;
+    other.Set(rect);
+    Exclude(&other);
+}
+
+void BRegion::Exclude(const BRegion* region)
+{
+    if (region == nullptr || region->fRects.empty() || fRects.empty())
+        return;
+    Access::Combine(this, *region, pixman_region32_subtract);
+}
+
+void BRegion::IntersectWith(const BRegion* region)
+{
+    if (region == nullptr || region->fRects.empty()) {
+        MakeEmpty();
+        return;
+    }
+    if (fRects.empty())
+        return;
+    Access::Combine(this, *region, pixman_region32_intersect);
+}
+
+void BRegion::ExclusiveInclude(const BRegion* region)
+{
+    if (region == nullptr || region->fRects.empty())
+        return;
+    BRegion both(*this);
+    both.IntersectWith(region);
+    Include(region);
+    Exclude(&both);
+}
+
+void BRegion::PrintToStream() const
+{
+    std::printf("BRegion: %d rects, frame (%d, %d, %d, %d)\n", CountRects(), fBounds.left,
+                fBounds.top, fBounds.right, fBounds.bottom);
+    for (const clipping_rect& r : fRects)
+        std::printf("  (%d, %d, %d, %d)\n", r.left, r.top, r.right, r.bottom);
+}

@@ -1,0 +1,144 @@
+#include <Screen.h>
+
+#include <Bitmap.h>
+#include <Window.h>
+
+#include "interface/Backend.h"
+#include "interface/SystemColors.h"
+
+#include <cmath>
+
+namespace {
+
+// The area to copy: the frame asked for, clipped to the screen, in whole pixels.
+bool AreaToCopy(const BRect& screen, const BRect* frame, clipping_rect* area)
+{
+    BRect wanted = frame != nullptr ? (*frame & screen) : screen;
+    if (!wanted.IsValid())
+        return false;
+    *area = {static_cast<int32>(std::floor(wanted.left)),
+             static_cast<int32>(std::floor(wanted.top)),
+             static_cast<int32>(std::floor(wanted.right)),
+             static_cast<int32>(std::floor(wanted.bottom))};
+    return true;
+}
+
+} // namespace
+
+BScreen::BScreen(screen_id id) : fID(id) {}
+
+BScreen::BScreen(BWindow*) : fID(B_MAIN_SCREEN_ID) {}
+
+BScreen::~BScreen() = default;
+
+bool BScreen::IsValid()
+{
+    return fID.id == B_MAIN_SCREEN_ID.id && velmoor::Backend::Default() != nullptr;
+}
+
+status_t BScreen::SetToNext()
+{
+    return B_ERROR; // all monitors are one screen
+}
+
+screen_id BScreen::ID()
+{
+    return fID;
+}
+
+BRect BScreen::Frame()
+{
+    velmoor::Backend* backend = velmoor::Backend::Default();
+    return backend != nullptr ? backend->ScreenFrame() : BRect();
+}
+
+color_space BScreen::ColorSpace()
+{
+    return IsValid() ? B_RGB32 : B_NO_COLOR_SPACE;
+}
+
+rgb_color BScreen::DesktopColor()
+{
+    return ui_color(B_DESKTOP_COLOR);
+}
+
+rgb_color BScreen::ColorForIndex(uint8 index)
+{
+    return velmoor::SystemColors()[index];
+}
+
+uint8 BScreen::IndexForColor(rgb_color color)
+{
+    return IndexForColor(color.red, color.green, color.blue, color.alpha);
+}
+
+uint8 BScreen::IndexForColor(uint8 red, uint8 green, uint8 blue, uint8 alpha)
+{
+    if (alpha < 128 || (red == B_TRANSPARENT_COLOR.red && green == B_TRANSPARENT_COLOR.green &&
+                        blue == B_TRANSPARENT_COLOR.blue))
+        return B_TRANSPARENT_MAGIC_CMAP8;
+    return velmoor::IndexForColor(red, green, blue);
+}
+
+uint8 BScreen::InvertIndex(uint8 index)
+{
+    return velmoor::SystemColorMap().inversion_map[index];
+}
+
+const color_map* BScreen::ColorMap()
+{
+    return &velmoor::SystemColorMap();
+}
+
+status_t BScreen::GetBitmap(BBitmap** bitmap, bool drawCursor, BRect* frame)
+{
+    if (bitmap == nullptr)
+        return B_BAD_VALUE;
+    *bitmap = nullptr;
+    velmoor::Backend* backend = velmoor::Backend::Default();
+    if (backend == nullptr)
+        return B_ERROR;
+    clipping_rect area;
+    if (!AreaToCopy(backend->ScreenFrame(), frame, &area))
+        return B_BAD_VALUE;
+    auto* copy = new (std::nothrow)
+        BBitmap(BRect(0, 0, area.right - area.left, area.bottom - area.top), B_RGB32);
+    if (copy == nullptr)
+        return B_NO_MEMORY;
+    if (copy->InitCheck() != B_OK) {
+        status_t status = copy->InitCheck();
+        delete copy;
+        return status;
+    }
+    status_t status = backend->CaptureScreen(area, drawCursor, static_cast<uint8*>(copy->Bits()),
+                                             copy->BytesPerRow());
+    if (status != B_OK) {
+        delete copy;
+        return status;
+    }
+    *bitmap = copy;
+    return B_OK;
+}
+
+status_t BScreen::ReadBitmap(BBitmap* bitmap, bool drawCursor, BRect* frame)
+{
+    if (bitmap == nullptr || bitmap->InitCheck() != B_OK ||
+        (bitmap->ColorSpace() != B_RGB32 && bitmap->ColorSpace() != B_RGBA32))
+        return B_BAD_VALUE;
+    velmoor::Backend* backend = velmoor::Backend::Default();
+    if (backend == nullptr)
+        return B_ERROR;
+    clipping_rect area;
+    if (!AreaToCopy(backend->ScreenFrame(), frame, &area))
+        return B_BAD_VALUE;
+    BRect bounds = bitmap->Bounds();
+    area.right = std::min(area.right, area.left + bounds.IntegerWidth());
+    area.bottom = std::min(area.bottom, area.top + bounds.IntegerHeight());
+    return backend->CaptureScreen(area, drawCursor, static_cast<uint8*>(bitmap->Bits()),
+                                  bitmap->BytesPerRow());
+}
+
+status_t BScreen::WaitForRetrace()
+{
+    return B_OK;
+}

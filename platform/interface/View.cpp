@@ -1,0 +1,879 @@
+#include <View.h>
+
+#include <Cursor.h>
+#include <Message.h>
+#include <Region.h>
+#include <Window.h>
+
+#include "interface/Backend.h"
+#include "interface/ViewPrivate.h"
+#include "interface/WindowPrivate.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+using velmoor::ViewAccess;
+using velmoor::ViewState;
+
+namespace {
+
+int32 RoundToPixel(float value)
+{
+    return static_cast<int32>(std::floor(value + 0.5f));
+}
+
+bool IsEmpty(const clipping_rect& r)
+{
+    return r.left > r.right || r.top > r.bottom;
+}
+
+clipping_rect Intersect(const clipping_rect& a, const clipping_rect& b)
+{
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+            std::min(a.bottom, b.bottom)};
+}
+
+// The pixels of a view's frame in host coordinates, its parent's origin being parentOrigin.
+clipping_rect FrameInHost(BRect frame, BPoint parentOrigin)
+{
+    int32 left = RoundToPixel(parentOrigin.x + frame.left);
+    int32 top = RoundToPixel(parentOrigin.y + frame.top);
+    return {left, top, left + RoundToPixel(frame.Width()), top + RoundToPixel(frame.Height())};
+}
+
+} // namespace
+
+// #pragma mark - clipping
+
+namespace velmoor {
+
+namespace {
+
+// Per-view data that Validate() computes, kept beside ViewState.
+struct Geometry
+{
+    clipping_rect clipRect = {0, 0, -1, -1};
+    BPoint origin; // unrounded host position of the view's (0, 0)
+    bool shown = false;
+};
+
+Geometry ComputeGeometry(BView* view, ViewHost* host)
+{
+    Geometry geometry;
+    BView* parent = ViewAccess::Parent(view);
+    BRect frame = view->Frame();
+    BRect bounds = view->Bounds();
+    if (parent == nullptr) {
+        geometry.clipRect = FrameInHost(frame, BPoint(0, 0));
+        geometry.origin = BPoint(frame.left - bounds.left, frame.top - bounds.top);
+        geometry.shown = ViewAccess::IsVisible(view);
+        return geometry;
+    }
+    ViewAccess::Validate(parent);
+    ViewState& parentState = ViewAccess::State(parent);
+    BPoint parentOrigin(parentState.originX, parentState.originY);
+    clipping_rect own = FrameInHost(frame, parentOrigin);
+    geometry.clipRect = Intersect(own, parentState.clipRect);
+    geometry.origin =
+        BPoint(parentOrigin.x + frame.left - bounds.left, parentOrigin.y + frame.top - bounds.top);
+    geometry.shown = parentState.shown && ViewAccess::IsVisible(view);
+    (void)host;
+    return geometry;
+}
+
+} // namespace
+
+void ViewAccess::Validate(BView* view)
+{
+    ViewState& state = *view->fState;
+    ViewHost* host = view->fHost;
+    uint32 generation = host != nullptr ? host->ClipGeneration() : 0;
+    if (host != nullptr && state.clipGeneration == generation)
+        return;
+    Geometry geometry = ComputeGeometry(view, host);
+    state.clipRect = geometry.clipRect;
+    state.originX = geometry.origin.x;
+    state.originY = geometry.origin.y;
+    state.shown = geometry.shown;
+    BRect bounds = view->Bounds();
+    state.hostX = RoundToPixel(geometry.origin.x + bounds.left) - RoundToPixel(bounds.left);
+    state.hostY = RoundToPixel(geometry.origin.y + bounds.top) - RoundToPixel(bounds.top);
+    state.visible.MakeEmpty();
+    if (host != nullptr && geometry.shown && !IsEmpty(geometry.clipRect)) {
+        state.visible.Set(geometry.clipRect);
+        BPoint origin = geometry.origin;
+        for (BView* child : view->fChildren) {
+            if (!ViewAccess::IsVisible(child))
+                continue;
+            clipping_rect childRect =
+                Intersect(FrameInHost(child->Frame(), origin), geometry.clipRect);
+            if (!IsEmpty(childRect))
+                state.visible.Exclude(childRect);
+        }
+    }
+    state.clipGeneration = generation;
+}
+
+const BRegion& ViewAccess::Visible(BView* view)
+{
+    Validate(view);
+    return view->fState->visible;
+}
+
+BPoint ViewAccess::HostOrigin(BView* view)
+{
+    Validate(view);
+    return BPoint(view->fState->hostX, view->fState->hostY);
+}
+
+BPoint ViewAccess::ToHost(BView* view, BPoint point)
+{
+    Validate(view);
+    return BPoint(point.x + view->fState->originX, point.y + view->fState->originY);
+}
+
+BPoint ViewAccess::FromHost(BView* view, BPoint point)
+{
+    Validate(view);
+    return BPoint(point.x - view->fState->originX, point.y - view->fState->originY);
+}
+
+void ViewAccess::FillViewColor(BView* view, PixelBuffer* canvas, const BRegion& region)
+{
+    if (view->fViewColor == B_TRANSPARENT_COLOR)
+        return;
+    const BRegion& visible = Visible(view);
+    if (!visible.Intersects(region.FrameInt()))
+        return;
+    BRegion area(visible);
+    area.IntersectWith(&region);
+    FillWithColor(canvas, area, view->fViewColor);
+}
+
+void ViewAccess::DrawForUpdate(BView* view, const BRegion& region)
+{
+    const BRegion& visible = Visible(view);
+    if (!visible.Intersects(region.FrameInt()))
+        return;
+    BRegion area(visible);
+    area.IntersectWith(&region);
+    if (area.CountRects() == 0)
+        return;
+    clipping_rect frame = area.FrameInt();
+    ViewState& state = *view->fState;
+    BRect update(frame.left - state.originX, frame.top - state.originY, frame.right - state.originX,
+                 frame.bottom - state.originY);
+    view->Draw(update);
+    if (view->fFlags & B_DRAW_ON_CHILDREN)
+        view->DrawAfterChildren(update);
+}
+
+} // namespace velmoor
+
+// #pragma mark - construction
+
+BView::BView(const char* name, uint32 flags, BLayout* layout) : BHandler(name)
+{
+    _Init(BRect(0, 0, 0, 0), B_FOLLOW_NONE, flags);
+    _InitLayout(layout);
+}
+
+BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags) : BHandler(name)
+{
+    _Init(frame, resizingMode, flags);
+    _InitLayout(nullptr);
+}
+
+BView::BView(BMessage* archive) : BHandler(archive)
+{
+    BRect frame(0, 0, 0, 0);
+    int32 mode = B_FOLLOW_NONE;
+    int32 flags = 0;
+    if (archive != nullptr) {
+        archive->FindRect("_frame", &frame);
+        archive->FindInt32("_resize_mode", &mode);
+        archive->FindInt32("_flags", &flags);
+    }
+    _Init(frame, static_cast<uint32>(mode), static_cast<uint32>(flags));
+    _InitLayout(nullptr);
+    if (archive == nullptr)
+        return;
+    rgb_color color;
+    if (archive->FindColor("_view_color", &color) == B_OK)
+        fViewColor = color;
+    if (archive->FindColor("_high_color", &color) == B_OK)
+        fState->Current().high = color;
+    if (archive->FindColor("_low_color", &color) == B_OK)
+        fState->Current().low = color;
+    bool hidden = false;
+    if (archive->FindBool("_hidden", &hidden) == B_OK && hidden)
+        fShowLevel = 1;
+}
+
+void BView::_Init(BRect frame, uint32 resizingMode, uint32 flags)
+{
+    // Frames are kept in whole pixels so that a view always covers whole pixels.
+    fFrame = BRect(std::round(frame.left), std::round(frame.top), std::round(frame.right),
+                   std::round(frame.bottom));
+    fResizingMode = resizingMode;
+    fFlags = flags;
+    fViewColor = ui_color(B_PANEL_BACKGROUND_COLOR);
+    fState = std::make_unique<ViewState>();
+}
+
+BView::~BView()
+{
+    if (fParent != nullptr) {
+        RemoveSelf();
+    } else if (fHost != nullptr) {
+        _CallAllDetached();
+        _Detach();
+    }
+    while (!fChildren.empty()) {
+        BView* child = fChildren.back();
+        RemoveChild(child);
+        delete child;
+    }
+    _DestroyLayout();
+}
+
+BArchivable* BView::Instantiate(BMessage* archive)
+{
+    if (!validate_instantiation(archive, "BView"))
+        return nullptr;
+    return new (std::nothrow) BView(archive);
+}
+
+status_t BView::Archive(BMessage* into, bool deep) const
+{
+    status_t status = BHandler::Archive(into, deep);
+    if (status != B_OK)
+        return status;
+    into->AddRect("_frame", fFrame);
+    into->AddInt32("_resize_mode", static_cast<int32>(fResizingMode));
+    into->AddInt32("_flags", static_cast<int32>(fFlags));
+    into->AddColor("_view_color", fViewColor);
+    into->AddColor("_high_color", fState->Current().high);
+    into->AddColor("_low_color", fState->Current().low);
+    if (fShowLevel > 0)
+        into->AddBool("_hidden", true);
+    return B_OK;
+}
+
+// #pragma mark - hooks
+
+void BView::AttachedToWindow() {}
+void BView::AllAttached() {}
+void BView::DetachedFromWindow() {}
+void BView::AllDetached() {}
+void BView::Draw(BRect) {}
+void BView::DrawAfterChildren(BRect) {}
+void BView::MouseDown(BPoint) {}
+void BView::MouseUp(BPoint) {}
+void BView::MouseMoved(BPoint, uint32, const BMessage*) {}
+
+void BView::KeyDown(const char* bytes, int32 numBytes)
+{
+    // Tab moves the focus through the navigable views unless a view takes it for itself.
+    if (numBytes == 1 && bytes != nullptr && bytes[0] == B_TAB) {
+        if (BWindow* window = Window()) {
+            bool backward = (modifiers() & B_SHIFT_KEY) != 0;
+            if (BMessage* message = window->CurrentMessage()) {
+                int32 mods = 0;
+                if (message->FindInt32("modifiers", &mods) == B_OK)
+                    backward = (mods & B_SHIFT_KEY) != 0;
+            }
+            velmoor::WindowAccess::Private(window)->NavigateFocus(backward);
+        }
+    }
+}
+
+void BView::KeyUp(const char*, int32) {}
+
+void BView::MakeFocus(bool focus)
+{
+    BWindow* window = Window();
+    if (window == nullptr)
+        return;
+    velmoor::WindowPrivate* window_ = velmoor::WindowAccess::Private(window);
+    BView* current = window_->Focus();
+    if (focus) {
+        if (current == this)
+            return;
+        if (current != nullptr)
+            current->MakeFocus(false);
+        window_->SetFocus(this);
+    } else if (current == this) {
+        window_->SetFocus(nullptr);
+    }
+}
+
+void BView::WindowActivated(bool) {}
+void BView::FrameMoved(BPoint) {}
+void BView::FrameResized(float, float) {}
+void BView::Pulse() {}
+void BView::TargetedByScrollView(BView*) {}
+
+void BView::MessageReceived(BMessage* message)
+{
+    // BHandler passes it on along the chain: the parent view, then the window.
+    BHandler::MessageReceived(message);
+}
+
+// #pragma mark - hierarchy
+
+void BView::AddChild(BView* child, BView* before)
+{
+    if (child == nullptr || child->fParent != nullptr || child == this)
+        return;
+    if (child->fHost != nullptr)
+        return; // the top view of a bitmap or window
+    auto position = fChildren.end();
+    if (before != nullptr) {
+        position = std::find(fChildren.begin(), fChildren.end(), before);
+        if (position == fChildren.end())
+            return;
+    }
+    fChildren.insert(position, child);
+    child->fParent = this;
+    child->SetNextHandler(this);
+    _LayoutChildAdded(child);
+    if (fHost != nullptr) {
+        fHost->TreeChanged();
+        child->_Attach(fHost);
+        child->_CallAllAttached();
+        fHost->TreeChanged();
+        BRegion area(child->Frame());
+        area.OffsetBy(velmoor::ViewAccess::HostOrigin(this));
+        fHost->Invalidate(area);
+    }
+}
+
+bool BView::RemoveChild(BView* child)
+{
+    if (child == nullptr || child->fParent != this)
+        return false;
+    if (fHost != nullptr) {
+        BRegion area(child->Frame());
+        area.OffsetBy(velmoor::ViewAccess::HostOrigin(this));
+        fHost->Invalidate(area);
+        child->_CallAllDetached();
+        child->_Detach();
+    }
+    fChildren.erase(std::find(fChildren.begin(), fChildren.end(), child));
+    child->fParent = nullptr;
+    child->SetNextHandler(nullptr);
+    _LayoutChildRemoved(child);
+    if (fHost != nullptr)
+        fHost->TreeChanged();
+    return true;
+}
+
+bool BView::RemoveSelf()
+{
+    return fParent != nullptr && fParent->RemoveChild(this);
+}
+
+int32 BView::CountChildren() const
+{
+    return static_cast<int32>(fChildren.size());
+}
+
+BView* BView::ChildAt(int32 index) const
+{
+    if (index < 0 || static_cast<size_t>(index) >= fChildren.size())
+        return nullptr;
+    return fChildren[static_cast<size_t>(index)];
+}
+
+BView* BView::NextSibling() const
+{
+    if (fParent == nullptr)
+        return nullptr;
+    const std::vector<BView*>& siblings = fParent->fChildren;
+    auto it = std::find(siblings.begin(), siblings.end(), this);
+    return (it == siblings.end() || it + 1 == siblings.end()) ? nullptr : *(it + 1);
+}
+
+BView* BView::PreviousSibling() const
+{
+    if (fParent == nullptr)
+        return nullptr;
+    const std::vector<BView*>& siblings = fParent->fChildren;
+    auto it = std::find(siblings.begin(), siblings.end(), this);
+    return (it == siblings.end() || it == siblings.begin()) ? nullptr : *(it - 1);
+}
+
+BView* BView::Parent() const
+{
+    // The top view of a window is not a parent that programs see.
+    if (fParent != nullptr && fParent->fParent == nullptr && fParent->fHost != nullptr &&
+        fParent->fHost->TopView() == fParent)
+        return nullptr;
+    return fParent;
+}
+
+BWindow* BView::Window() const
+{
+    return fHost != nullptr ? fHost->HostWindow() : nullptr;
+}
+
+BView* BView::FindView(const char* name) const
+{
+    if (name == nullptr)
+        return nullptr;
+    if (Name() != nullptr && std::strcmp(Name(), name) == 0)
+        return const_cast<BView*>(this);
+    for (BView* child : fChildren) {
+        if (BView* found = child->FindView(name))
+            return found;
+    }
+    return nullptr;
+}
+
+void BView::_Attach(velmoor::ViewHost* host)
+{
+    fHost = host;
+    if (BWindow* window = host->HostWindow()) {
+        window->AddHandler(this);
+        SetNextHandler(fParent != nullptr ? static_cast<BHandler*>(fParent)
+                                          : static_cast<BHandler*>(window));
+    }
+    fState->clipGeneration = 0;
+    _LayoutAttached();
+    AttachedToWindow();
+    for (BView* child : fChildren)
+        child->_Attach(host);
+}
+
+void BView::_CallAllAttached()
+{
+    for (BView* child : fChildren)
+        child->_CallAllAttached();
+    AllAttached();
+}
+
+void BView::_CallAllDetached()
+{
+    DetachedFromWindow();
+    for (BView* child : fChildren)
+        child->_CallAllDetached();
+    AllDetached();
+}
+
+void BView::_Detach()
+{
+    if (fHost == nullptr)
+        return;
+    for (BView* child : fChildren)
+        child->_Detach();
+    fHost->ViewRemoved(this);
+    if (BWindow* window = fHost->HostWindow()) {
+        BHandler* next = NextHandler();
+        window->RemoveHandler(this);
+        SetNextHandler(next == window ? nullptr : next);
+    }
+    fHost = nullptr;
+    fState->clipGeneration = 0;
+}
+
+// #pragma mark - visibility
+
+void BView::Show()
+{
+    fShowLevel--;
+    if (fShowLevel == 0 && fHost != nullptr) {
+        fHost->TreeChanged();
+        Invalidate(Bounds());
+        if (fParent != nullptr) {
+            BRegion area(fFrame);
+            area.OffsetBy(velmoor::ViewAccess::HostOrigin(fParent));
+            fHost->Invalidate(area);
+        }
+    }
+}
+
+void BView::Hide()
+{
+    fShowLevel++;
+    if (fShowLevel == 1 && fHost != nullptr) {
+        if (fParent != nullptr) {
+            BRegion area(fFrame);
+            area.OffsetBy(velmoor::ViewAccess::HostOrigin(fParent));
+            fHost->Invalidate(area);
+        }
+        fHost->TreeChanged();
+        if (BWindow* window = Window())
+            velmoor::WindowAccess::Private(window)->ViewHidden(this);
+    }
+}
+
+bool BView::IsHidden() const
+{
+    return IsHidden(nullptr);
+}
+
+bool BView::IsHidden(const BView* lookingFrom) const
+{
+    if (fShowLevel > 0)
+        return true;
+    if (lookingFrom == this)
+        return false;
+    if (fParent != nullptr)
+        return fParent->IsHidden(lookingFrom);
+    // A top view is as hidden as its window.
+    if (BWindow* window = Window())
+        return window->IsHidden();
+    return false;
+}
+
+// #pragma mark - geometry
+
+BRect BView::Bounds() const
+{
+    return BRect(fBoundsOrigin.x, fBoundsOrigin.y, fBoundsOrigin.x + fFrame.Width(),
+                 fBoundsOrigin.y + fFrame.Height());
+}
+
+BRect BView::Frame() const
+{
+    return fFrame;
+}
+
+void BView::_SetFrame(BRect frame)
+{
+    BRect old = fFrame;
+    if (old == frame)
+        return;
+    float dx = frame.Width() - old.Width();
+    float dy = frame.Height() - old.Height();
+    bool moved = old.left != frame.left || old.top != frame.top;
+    bool resized = dx != 0 || dy != 0;
+    if (fHost != nullptr && fParent != nullptr) {
+        BRegion area(old);
+        area.Include(frame);
+        area.OffsetBy(velmoor::ViewAccess::HostOrigin(fParent));
+        fHost->Invalidate(area);
+    } else if (fHost != nullptr && resized) {
+        // A top view: what was outside the old size is new.
+        BRegion area(BRect(0, 0, frame.Width(), frame.Height()));
+        fHost->Invalidate(area);
+    }
+    fFrame = frame;
+    if (fHost != nullptr)
+        fHost->TreeChanged();
+    if (resized) {
+        for (BView* child : fChildren)
+            child->_ParentResized(dx, dy);
+        if (fFlags & B_FULL_UPDATE_ON_RESIZE)
+            Invalidate();
+    }
+    if (moved && (fFlags & B_FRAME_EVENTS))
+        FrameMoved(frame.LeftTop());
+    if (resized) {
+        if (fFlags & B_FRAME_EVENTS)
+            FrameResized(frame.Width(), frame.Height());
+        _LayoutResized();
+    }
+}
+
+void BView::_ParentResized(float dx, float dy)
+{
+    BRect frame = fFrame;
+    auto follow = [](uint32 rule, float delta, float* low, float* high) {
+        uint32 lowRule = (rule >> 4) & 0xf;
+        uint32 highRule = rule & 0xf;
+        auto apply = [delta](uint32 code, float* value) {
+            if (code == 3 || code == 4)
+                *value += delta; // follows the right or bottom edge
+            else if (code == 5)
+                *value += std::floor(delta / 2); // follows the centre
+        };
+        apply(lowRule, low);
+        apply(highRule, high);
+    };
+    // The horizontal rules are the codes for left (bits 12-15) and right (4-7), the vertical
+    // ones top (8-11) and bottom (0-3).
+    uint32 horizontal = (((fResizingMode >> 12) & 0xf) << 4) | ((fResizingMode >> 4) & 0xf);
+    uint32 vertical = (((fResizingMode >> 8) & 0xf) << 4) | (fResizingMode & 0xf);
+    follow(horizontal, dx, &frame.left, &frame.right);
+    follow(vertical, dy, &frame.top, &frame.bottom);
+    if (frame.right < frame.left)
+        frame.right = frame.left;
+    if (frame.bottom < frame.top)
+        frame.bottom = frame.top;
+    _SetFrame(frame);
+}
+
+void BView::MoveBy(float dx, float dy)
+{
+    MoveTo(fFrame.left + dx, fFrame.top + dy);
+}
+
+void BView::MoveTo(BPoint where)
+{
+    MoveTo(where.x, where.y);
+}
+
+void BView::MoveTo(float x, float y)
+{
+    x = std::round(x);
+    y = std::round(y);
+    _SetFrame(BRect(x, y, x + fFrame.Width(), y + fFrame.Height()));
+}
+
+void BView::ResizeBy(float dx, float dy)
+{
+    ResizeTo(fFrame.Width() + dx, fFrame.Height() + dy);
+}
+
+void BView::ResizeTo(float width, float height)
+{
+    width = std::max(0.0f, std::round(width));
+    height = std::max(0.0f, std::round(height));
+    _SetFrame(BRect(fFrame.left, fFrame.top, fFrame.left + width, fFrame.top + height));
+}
+
+void BView::ResizeTo(BSize size)
+{
+    ResizeTo(size.width, size.height);
+}
+
+void BView::ScrollBy(float dx, float dy)
+{
+    ScrollTo(BPoint(fBoundsOrigin.x + dx, fBoundsOrigin.y + dy));
+}
+
+void BView::ScrollTo(float x, float y)
+{
+    ScrollTo(BPoint(x, y));
+}
+
+void BView::ScrollTo(BPoint where)
+{
+    where.x = std::round(where.x);
+    where.y = std::round(where.y);
+    if (where == fBoundsOrigin)
+        return;
+    fBoundsOrigin = where;
+    if (fHost != nullptr) {
+        fHost->TreeChanged();
+        Invalidate();
+    }
+}
+
+void BView::SetResizingMode(uint32 mode)
+{
+    fResizingMode = mode;
+}
+
+uint32 BView::ResizingMode() const
+{
+    return fResizingMode;
+}
+
+void BView::SetFlags(uint32 flags)
+{
+    fFlags = flags;
+}
+
+uint32 BView::Flags() const
+{
+    return fFlags;
+}
+
+// #pragma mark - coordinates
+
+void BView::ConvertToParent(BPoint* point) const
+{
+    point->x += fFrame.left - fBoundsOrigin.x;
+    point->y += fFrame.top - fBoundsOrigin.y;
+}
+
+BPoint BView::ConvertToParent(BPoint point) const
+{
+    ConvertToParent(&point);
+    return point;
+}
+
+void BView::ConvertFromParent(BPoint* point) const
+{
+    point->x -= fFrame.left - fBoundsOrigin.x;
+    point->y -= fFrame.top - fBoundsOrigin.y;
+}
+
+BPoint BView::ConvertFromParent(BPoint point) const
+{
+    ConvertFromParent(&point);
+    return point;
+}
+
+void BView::ConvertToParent(BRect* rect) const
+{
+    rect->OffsetBy(fFrame.left - fBoundsOrigin.x, fFrame.top - fBoundsOrigin.y);
+}
+
+BRect BView::ConvertToParent(BRect rect) const
+{
+    ConvertToParent(&rect);
+    return rect;
+}
+
+void BView::ConvertFromParent(BRect* rect) const
+{
+    rect->OffsetBy(fBoundsOrigin.x - fFrame.left, fBoundsOrigin.y - fFrame.top);
+}
+
+BRect BView::ConvertFromParent(BRect rect) const
+{
+    ConvertFromParent(&rect);
+    return rect;
+}
+
+void BView::ConvertToScreen(BPoint* point) const
+{
+    for (const BView* view = this; view != nullptr; view = view->fParent)
+        view->ConvertToParent(point);
+    if (fHost != nullptr)
+        *point += fHost->ScreenOffset();
+}
+
+BPoint BView::ConvertToScreen(BPoint point) const
+{
+    ConvertToScreen(&point);
+    return point;
+}
+
+void BView::ConvertFromScreen(BPoint* point) const
+{
+    BPoint origin(0, 0);
+    ConvertToScreen(&origin);
+    *point -= origin;
+}
+
+BPoint BView::ConvertFromScreen(BPoint point) const
+{
+    ConvertFromScreen(&point);
+    return point;
+}
+
+void BView::ConvertToScreen(BRect* rect) const
+{
+    BPoint origin(0, 0);
+    ConvertToScreen(&origin);
+    rect->OffsetBy(origin);
+}
+
+BRect BView::ConvertToScreen(BRect rect) const
+{
+    ConvertToScreen(&rect);
+    return rect;
+}
+
+void BView::ConvertFromScreen(BRect* rect) const
+{
+    BPoint origin(0, 0);
+    ConvertToScreen(&origin);
+    rect->OffsetBy(-origin.x, -origin.y);
+}
+
+BRect BView::ConvertFromScreen(BRect rect) const
+{
+    ConvertFromScreen(&rect);
+    return rect;
+}
+
+// #pragma mark - input
+
+void BView::GetMouse(BPoint* location, uint32* buttons, bool checkMessageQueue)
+{
+    (void)checkMessageQueue; // the backend's state already counts every event it has read
+    BPoint screen(0, 0);
+    uint32 held = 0;
+    if (Window() != nullptr) {
+        if (velmoor::Backend* backend = velmoor::Backend::IfConnected())
+            backend->PointerState(&screen, &held);
+    }
+    if (location != nullptr)
+        *location = ConvertFromScreen(screen);
+    if (buttons != nullptr)
+        *buttons = held;
+}
+
+status_t BView::SetMouseEventMask(uint32 mask, uint32 options)
+{
+    BWindow* window = Window();
+    if (window == nullptr)
+        return B_ERROR;
+    return velmoor::WindowAccess::Private(window)->SetMouseEventMask(this, mask, options);
+}
+
+status_t BView::SetEventMask(uint32 mask, uint32 options)
+{
+    fEventMask = mask;
+    fEventOptions = options;
+    return B_OK;
+}
+
+uint32 BView::EventMask()
+{
+    return fEventMask;
+}
+
+void BView::SetViewCursor(const BCursor* cursor, bool sync)
+{
+    fCursor = cursor != nullptr ? cursor->_Data() : nullptr;
+    if (BWindow* window = Window())
+        velmoor::WindowAccess::Private(window)->ViewCursorChanged(this, sync);
+}
+
+bool BView::IsFocus() const
+{
+    BWindow* window = Window();
+    return window != nullptr && window->CurrentFocus() == this;
+}
+
+// #pragma mark - updates
+
+void BView::Invalidate(BRect invalRect)
+{
+    if (fHost == nullptr || !invalRect.IsValid())
+        return;
+    BRect bounds = Bounds();
+    invalRect = invalRect & bounds;
+    if (!invalRect.IsValid())
+        return;
+    BPoint origin = velmoor::ViewAccess::HostOrigin(this);
+    BRegion area(invalRect);
+    area.OffsetBy(origin);
+    fHost->Invalidate(area);
+}
+
+void BView::Invalidate(const BRegion* invalRegion)
+{
+    if (fHost == nullptr || invalRegion == nullptr)
+        return;
+    BRegion area(*invalRegion);
+    BRegion bounds(Bounds());
+    area.IntersectWith(&bounds);
+    area.OffsetBy(velmoor::ViewAccess::HostOrigin(this));
+    fHost->Invalidate(area);
+}
+
+void BView::Invalidate()
+{
+    Invalidate(Bounds());
+}
+
+void BView::Flush() const
+{
+    if (BWindow* window = Window())
+        window->Flush();
+}
+
+void BView::Sync() const
+{
+    if (BWindow* window = Window())
+        window->Sync();
+}

@@ -1,0 +1,101 @@
+// The inner state of a BView: its stack of drawing states, its line array and its cached
+// clipping, and the access the window and the bitmap need to its private parts.
+#ifndef VELMOOR_INTERFACE_VIEW_PRIVATE_H
+#define VELMOOR_INTERFACE_VIEW_PRIVATE_H
+
+#include <Font.h>
+#include <Region.h>
+#include <View.h>
+
+#include "interface/Painter.h"
+#include "interface/ViewHost.h"
+
+#include <vector>
+
+namespace velmoor {
+
+struct DrawState
+{
+    rgb_color high = {0, 0, 0, 255};
+    rgb_color low = {255, 255, 255, 255};
+    float penSize = 1;
+    drawing_mode mode = B_OP_COPY;
+    source_alpha srcAlpha = B_PIXEL_ALPHA;
+    alpha_function alphaFunc = B_ALPHA_OVERLAY;
+    BPoint origin; // relative to the level below
+    BPoint pen;    // in the level's drawing coordinates
+    BFont font;
+    bool hasClip = false;
+    BRegion clip; // view coordinates, without origins (so it follows the view)
+};
+
+struct LineArrayEntry
+{
+    BPoint start;
+    BPoint end;
+    rgb_color color;
+};
+
+struct ViewState
+{
+    std::vector<DrawState> stack = std::vector<DrawState>(1);
+    bool inLineArray = false;
+    std::vector<LineArrayEntry> lines;
+
+    // Cached by Validate(): the view's visible pixels in host coordinates (its frame within
+    // its ancestors, less its visible children), the frame's pixels within the ancestors, and
+    // where the view's (0, 0) lies in host coordinates, as is and in whole pixels.
+    uint32 clipGeneration = 0;
+    BRegion visible;
+    clipping_rect clipRect = {0, 0, -1, -1};
+    float originX = 0;
+    float originY = 0;
+    int32 hostX = 0;
+    int32 hostY = 0;
+    bool shown = false;
+
+    // The clip of drawing calls (host coordinates), valid while the three serials match.
+    BRegion drawClip;
+    uint32 drawClipGeneration = 0;
+    uint32 drawClipUpdate = 0;
+    uint32 drawClipState = 0;
+    uint32 stateSerial = 1; // bumped by clipping, origin and state stack changes
+
+    DrawState& Current() { return stack.back(); }
+    const DrawState& Current() const { return stack.back(); }
+};
+
+struct ViewAccess
+{
+    static ViewState& State(BView* view) { return *view->fState; }
+    static BView* Parent(BView* view) { return view->fParent; }
+    static const std::vector<BView*>& Children(BView* view) { return view->fChildren; }
+    static ViewHost* Host(BView* view) { return view->fHost; }
+    static bool IsVisible(BView* view) { return view->fShowLevel <= 0; }
+    static rgb_color ViewColor(BView* view) { return view->fViewColor; }
+    static uint32 Flags(BView* view) { return view->fFlags; }
+    static uint32 EventMask(BView* view) { return view->fEventMask; }
+    static const std::shared_ptr<const CursorData>& Cursor(BView* view) { return view->fCursor; }
+    static void Attach(BView* view, ViewHost* host) { view->_Attach(host); }
+    static void Detach(BView* view) { view->_Detach(); }
+    static void CallAllAttached(BView* view) { view->_CallAllAttached(); }
+    static void CallAllDetached(BView* view) { view->_CallAllDetached(); }
+    static void SetFrame(BView* view, BRect frame) { view->_SetFrame(frame); }
+
+    // Brings the cached clipping and host origin up to date.
+    static void Validate(BView* view);
+    // The visible pixels (host coordinates).
+    static const BRegion& Visible(BView* view);
+    static BPoint HostOrigin(BView* view);
+    // Host coordinates of a point in the view's coordinates, and back.
+    static BPoint ToHost(BView* view, BPoint point);
+    static BPoint FromHost(BView* view, BPoint point);
+    // Fills the view color of the view (in region, host coordinates), as an update does.
+    static void FillViewColor(BView* view, PixelBuffer* canvas, const BRegion& region);
+    // Calls Draw() for the part of region (host coordinates) that the view shows.
+    static void DrawForUpdate(BView* view, const BRegion& region);
+};
+
+} // namespace velmoor
+
+#endif // VELMOOR_INTERFACE_VIEW_PRIVATE_H

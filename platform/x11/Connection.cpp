@@ -1,0 +1,654 @@
+#include "x11/Connection.h"
+
+#include <AppDefs.h>
+#include <Application.h>
+#include <InterfaceDefs.h>
+#include <Message.h>
+#include <OS.h>
+
+#include "interface/CursorData.h"
+#include "x11/HostWindow.h"
+#include "x11/Settings.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <xcb/xfixes.h>
+
+namespace velmoor {
+
+Backend* Backend::Default()
+{
+    return x11::Connection::Get();
+}
+
+Backend* Backend::IfConnected()
+{
+    return x11::Connection::IfOpen();
+}
+
+} // namespace velmoor
+
+namespace velmoor::x11 {
+
+namespace {
+
+constexpr const char* kAtomNames[] = {
+#define VELMOOR_X11_ATOM_NAME(name) #name,
+    VELMOOR_X11_ATOMS(VELMOOR_X11_ATOM_NAME)
+#undef VELMOOR_X11_ATOM_NAME
+};
+
+// How long an application gets to quit after the display went away.
+constexpr bigtime_t kDisplayLostGrace = 3000000;
+constexpr bigtime_t kDefaultClickSpeed = 400000;
+
+std::atomic<Connection*> sConnection{nullptr};
+
+template <typename Reply>
+struct ReplyDeleter
+{
+    void operator()(Reply* reply) const { std::free(reply); }
+};
+template <typename Reply>
+using ReplyPtr = std::unique_ptr<Reply, ReplyDeleter<Reply>>;
+
+uint32 ButtonBit(uint8 detail)
+{
+    switch (detail) {
+    case 1:
+        return B_PRIMARY_MOUSE_BUTTON;
+    case 2:
+        return B_TERTIARY_MOUSE_BUTTON;
+    case 3:
+        return B_SECONDARY_MOUSE_BUTTON;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+uint32 ButtonsFromState(uint16 state)
+{
+    uint32 buttons = 0;
+    if (state & XCB_BUTTON_MASK_1)
+        buttons |= B_PRIMARY_MOUSE_BUTTON;
+    if (state & XCB_BUTTON_MASK_2)
+        buttons |= B_TERTIARY_MOUSE_BUTTON;
+    if (state & XCB_BUTTON_MASK_3)
+        buttons |= B_SECONDARY_MOUSE_BUTTON;
+    return buttons;
+}
+
+Connection* Connection::Get()
+{
+    static std::once_flag opened;
+    std::call_once(opened, [] {
+        auto* connection = new Connection;
+        if (connection->_Open()) {
+            sConnection.store(connection);
+            connection->_StartEventThread();
+        } else {
+            delete connection;
+        }
+    });
+    return sConnection.load();
+}
+
+Connection* Connection::IfOpen()
+{
+    return sConnection.load();
+}
+
+bool Connection::_Open()
+{
+    int screenNumber = 0;
+    fConnection = xcb_connect(nullptr, &screenNumber);
+    if (fConnection == nullptr || xcb_connection_has_error(fConnection)) {
+        if (fConnection != nullptr)
+            xcb_disconnect(fConnection);
+        fConnection = nullptr;
+        return false;
+    }
+    const xcb_setup_t* setup = xcb_get_setup(fConnection);
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
+    for (int i = 0; i < screenNumber && screens.rem > 0; i++)
+        xcb_screen_next(&screens);
+    if (screens.rem == 0)
+        return false;
+    fScreen = screens.data;
+    fImageByteOrder = setup->image_byte_order;
+    fBitmapBitOrder = setup->bitmap_format_bit_order;
+    fBitmapPad = setup->bitmap_format_scanline_pad;
+
+    // Pixels are blue, green, red, unused: a 24-bit TrueColor visual with those masks.
+    fVisual = fScreen->root_visual;
+    fDepth = fScreen->root_depth;
+    fColormap = fScreen->default_colormap;
+    if (fDepth != 24) {
+        for (xcb_depth_iterator_t depths = xcb_screen_allowed_depths_iterator(fScreen);
+             depths.rem > 0; xcb_depth_next(&depths)) {
+            if (depths.data->depth != 24)
+                continue;
+            for (xcb_visualtype_iterator_t visuals = xcb_depth_visuals_iterator(depths.data);
+                 visuals.rem > 0; xcb_visualtype_next(&visuals)) {
+                if (visuals.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR &&
+                    visuals.data->red_mask == 0xff0000) {
+                    fVisual = visuals.data->visual_id;
+                    fDepth = 24;
+                    fColormap = xcb_generate_id(fConnection);
+                    xcb_create_colormap(fConnection, XCB_COLORMAP_ALLOC_NONE, fColormap,
+                                        fScreen->root, fVisual);
+                    break;
+                }
+            }
+            if (fDepth == 24)
+                break;
+        }
+    }
+
+    xcb_prefetch_extension_data(fConnection, &xcb_shm_id);
+    xcb_prefetch_extension_data(fConnection, &xcb_xfixes_id);
+    xcb_prefetch_maximum_request_length(fConnection);
+
+    // Every atom in one round trip.
+    constexpr int count = static_cast<int>(Atom::kCount);
+    xcb_intern_atom_cookie_t cookies[count];
+    for (int i = 0; i < count; i++) {
+        cookies[i] = xcb_intern_atom(
+            fConnection, 0, static_cast<uint16>(std::strlen(kAtomNames[i])), kAtomNames[i]);
+    }
+    std::string selection = "_XSETTINGS_S" + std::to_string(screenNumber);
+    xcb_intern_atom_cookie_t selectionCookie =
+        xcb_intern_atom(fConnection, 0, static_cast<uint16>(selection.size()), selection.c_str());
+    const xcb_query_extension_reply_t* shm = xcb_get_extension_data(fConnection, &xcb_shm_id);
+    xcb_shm_query_version_cookie_t shmCookie = {0};
+    if (shm != nullptr && shm->present)
+        shmCookie = xcb_shm_query_version(fConnection);
+    const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(fConnection, &xcb_xfixes_id);
+    xcb_xfixes_query_version_cookie_t xfixesCookie = {0};
+    if (xfixes != nullptr && xfixes->present)
+        xfixesCookie = xcb_xfixes_query_version(fConnection, 4, 0);
+
+    for (int i = 0; i < count; i++) {
+        ReplyPtr<xcb_intern_atom_reply_t> reply(
+            xcb_intern_atom_reply(fConnection, cookies[i], nullptr));
+        fAtoms[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+    {
+        ReplyPtr<xcb_intern_atom_reply_t> reply(
+            xcb_intern_atom_reply(fConnection, selectionCookie, nullptr));
+        fSettingsSelection = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+    if (shmCookie.sequence != 0) {
+        ReplyPtr<xcb_shm_query_version_reply_t> reply(
+            xcb_shm_query_version_reply(fConnection, shmCookie, nullptr));
+        fHasShm = reply != nullptr;
+    }
+    if (xfixesCookie.sequence != 0) {
+        ReplyPtr<xcb_xfixes_query_version_reply_t> reply(
+            xcb_xfixes_query_version_reply(fConnection, xfixesCookie, nullptr));
+        fHasXFixes = reply != nullptr && reply->major_version >= 1;
+    }
+
+    uint32 rootEvents[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
+    xcb_change_window_attributes(fConnection, fScreen->root, XCB_CW_EVENT_MASK, rootEvents);
+    _ReadRootProperties();
+    xcb_flush(fConnection);
+    return !xcb_connection_has_error(fConnection);
+}
+
+void Connection::_ReadRootProperties()
+{
+    auto cardinal = [this](xcb_window_t window, Atom atom, uint32* value) {
+        ReplyPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            fConnection,
+            xcb_get_property(fConnection, 0, window, AtomOf(atom), XCB_GET_PROPERTY_TYPE_ANY, 0, 1),
+            nullptr));
+        if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
+            return false;
+        *value = *static_cast<uint32*>(xcb_get_property_value(reply.get()));
+        return true;
+    };
+    uint32 check = 0;
+    bool manager = false;
+    if (cardinal(fScreen->root, Atom::_NET_SUPPORTING_WM_CHECK, &check) && check != 0) {
+        // The check window must name itself, or it is a leftover of a window manager gone.
+        uint32 again = 0;
+        manager = cardinal(check, Atom::_NET_SUPPORTING_WM_CHECK, &again) && again == check;
+    }
+    fWindowManager.store(manager);
+    uint32 desktop = 0;
+    if (!cardinal(fScreen->root, Atom::_NET_CURRENT_DESKTOP, &desktop))
+        desktop = 0;
+    fCurrentDesktop.store(static_cast<int32>(desktop));
+    uint32 desktops = 1;
+    if (!cardinal(fScreen->root, Atom::_NET_NUMBER_OF_DESKTOPS, &desktops) || desktops == 0)
+        desktops = 1;
+    fDesktopCount.store(static_cast<int32>(desktops));
+}
+
+void Connection::_StartEventThread()
+{
+    std::thread([this] { _EventLoop(); }).detach();
+}
+
+void Connection::Sync()
+{
+    std::free(xcb_get_input_focus_reply(fConnection, xcb_get_input_focus(fConnection), nullptr));
+}
+
+void Connection::AddEventFilter(EventFilter filter)
+{
+    std::lock_guard<std::mutex> lock(fFiltersMutex);
+    fFilters.push_back(std::move(filter));
+}
+
+void Connection::AddWindow(xcb_window_t id, HostWindow* window)
+{
+    std::lock_guard<std::mutex> lock(fWindowsMutex);
+    fWindows[id] = window;
+}
+
+void Connection::RemoveWindow(xcb_window_t id)
+{
+    // Deliveries happen with the mutex held, so none is in progress once it is ours.
+    std::lock_guard<std::mutex> lock(fWindowsMutex);
+    fWindows.erase(id);
+}
+
+HostWindow* Connection::_WindowLocked(xcb_window_t id)
+{
+    auto found = fWindows.find(id);
+    return found == fWindows.end() ? nullptr : found->second;
+}
+
+std::unique_ptr<BackendWindow> Connection::CreateWindow(const WindowSpec& spec,
+                                                        WindowEventSink* sink)
+{
+    if (IsLost())
+        return nullptr;
+    auto window = std::make_unique<HostWindow>(this, spec, sink);
+    if (!window->IsValid())
+        return nullptr;
+    return window;
+}
+
+BRect Connection::ScreenFrame()
+{
+    return BRect(0, 0, fScreen->width_in_pixels - 1, fScreen->height_in_pixels - 1);
+}
+
+bigtime_t Connection::ClickSpeed()
+{
+    return fClickSpeed.load();
+}
+
+uint32 Connection::Modifiers()
+{
+    return fModifiers.load();
+}
+
+void Connection::PointerState(BPoint* screenWhere, uint32* buttons)
+{
+    {
+        std::lock_guard<std::mutex> lock(fPointerMutex);
+        if (fPointerKnown) {
+            *screenWhere = fPointer;
+            *buttons = fButtons;
+            return;
+        }
+    }
+    ReplyPtr<xcb_query_pointer_reply_t> reply(xcb_query_pointer_reply(
+        fConnection, xcb_query_pointer(fConnection, fScreen->root), nullptr));
+    if (!reply) {
+        *screenWhere = BPoint(0, 0);
+        *buttons = 0;
+        return;
+    }
+    *screenWhere = BPoint(reply->root_x, reply->root_y);
+    *buttons = ButtonsFromState(reply->mask);
+}
+
+int32 Connection::CurrentWorkspace()
+{
+    return fCurrentDesktop.load();
+}
+
+int32 Connection::CountWorkspaces()
+{
+    return fDesktopCount.load();
+}
+
+// #pragma mark - settings
+
+void Connection::_WatchSettings()
+{
+    // The owner may change between the look-up and the watch: hold the server meanwhile.
+    xcb_grab_server(fConnection);
+    ReplyPtr<xcb_get_selection_owner_reply_t> reply(xcb_get_selection_owner_reply(
+        fConnection, xcb_get_selection_owner(fConnection, fSettingsSelection), nullptr));
+    fSettingsOwner = reply ? reply->owner : 0;
+    if (fSettingsOwner != 0) {
+        uint32 events[] = {XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE};
+        xcb_change_window_attributes(fConnection, fSettingsOwner, XCB_CW_EVENT_MASK, events);
+    }
+    xcb_ungrab_server(fConnection);
+    xcb_flush(fConnection);
+    _ReadSettings();
+}
+
+void Connection::_ReadSettings()
+{
+    XSettings settings;
+    if (fSettingsOwner != 0) {
+        std::vector<uint8> data;
+        uint32 offset = 0;
+        for (;;) {
+            ReplyPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+                fConnection,
+                xcb_get_property(fConnection, 0, fSettingsOwner, AtomOf(Atom::_XSETTINGS_SETTINGS),
+                                 AtomOf(Atom::_XSETTINGS_SETTINGS), offset, 1024),
+                nullptr));
+            if (!reply || reply->format != 8)
+                break;
+            const uint8* value = static_cast<const uint8*>(xcb_get_property_value(reply.get()));
+            int length = xcb_get_property_value_length(reply.get());
+            data.insert(data.end(), value, value + length);
+            if (reply->bytes_after == 0 || data.size() > (1u << 22))
+                break;
+            offset += static_cast<uint32>(length) / 4;
+        }
+        ParseXSettings(data.data(), data.size(), &settings);
+    }
+    auto time = settings.integers.find("Net/DoubleClickTime");
+    fClickSpeed.store(time != settings.integers.end() && time->second > 0
+                          ? bigtime_t(time->second) * 1000
+                          : kDefaultClickSpeed);
+    auto distance = settings.integers.find("Net/DoubleClickDistance");
+    fClickDistance.store(
+        distance != settings.integers.end() && distance->second > 0 ? distance->second : 4);
+}
+
+void Connection::_WorkspaceChanged()
+{
+    int32 old = fCurrentDesktop.load();
+    _ReadRootProperties();
+    int32 now = fCurrentDesktop.load();
+    if (old == now)
+        return;
+    // Called with fWindowsMutex held.
+    for (auto& [id, window] : fWindows) {
+        BMessage off(B_WORKSPACE_ACTIVATED);
+        off.AddInt32("workspace", old);
+        off.AddBool("active", false);
+        window->Sink()->PostEvent(&off);
+        BMessage on(B_WORKSPACE_ACTIVATED);
+        on.AddInt32("workspace", now);
+        on.AddBool("active", true);
+        window->Sink()->PostEvent(&on);
+    }
+}
+
+// #pragma mark - events
+
+int32 Connection::_CountClicks(uint8 button, xcb_timestamp_t time, int32 x, int32 y)
+{
+    int32 distance = fClickDistance.load();
+    bigtime_t interval = fClickSpeed.load();
+    bool again = fClicks > 0 && button == fLastButton &&
+                 bigtime_t(time - fLastPressTime) * 1000 <= interval &&
+                 std::abs(x - fLastPressX) <= distance && std::abs(y - fLastPressY) <= distance;
+    fClicks = again ? fClicks + 1 : 1;
+    fLastButton = button;
+    fLastPressTime = time;
+    fLastPressX = x;
+    fLastPressY = y;
+    return fClicks;
+}
+
+void Connection::_EventLoop()
+{
+    fKeyboardReady = fKeyboard.Init(fConnection);
+    _WatchSettings();
+    for (;;) {
+        xcb_generic_event_t* event = xcb_wait_for_event(fConnection);
+        if (event == nullptr) {
+            _ConnectionLost();
+            return;
+        }
+        _Dispatch(event);
+        std::free(event);
+    }
+}
+
+void Connection::_ConnectionLost()
+{
+    fLost.store(true);
+    // Quit as if the user asked; the windows' hooks find a dead connection that answers every
+    // request with nothing. A program that does not end in time is ended.
+    if (be_app != nullptr)
+        be_app->PostMessage(B_QUIT_REQUESTED);
+    std::thread([] {
+        snooze(kDisplayLostGrace);
+        _exit(1);
+    }).detach();
+}
+
+void Connection::_Dispatch(xcb_generic_event_t* event)
+{
+    {
+        std::lock_guard<std::mutex> lock(fFiltersMutex);
+        for (const EventFilter& filter : fFilters) {
+            if (filter(event))
+                return;
+        }
+    }
+    uint8 type = event->response_type & 0x7f;
+    if (fKeyboardReady && type == fKeyboard.FirstEvent()) {
+        fKeyboard.HandleEvent(event);
+        fModifiers.store(fKeyboard.Modifiers());
+        return;
+    }
+    bigtime_t now = system_time();
+    std::lock_guard<std::mutex> lock(fWindowsMutex);
+    switch (type) {
+    case XCB_EXPOSE: {
+        auto* expose = reinterpret_cast<xcb_expose_event_t*>(event);
+        std::vector<BRect>& rects = fExposures[expose->window];
+        rects.emplace_back(expose->x, expose->y, expose->x + expose->width - 1,
+                           expose->y + expose->height - 1);
+        if (expose->count != 0)
+            break;
+        if (HostWindow* window = _WindowLocked(expose->window)) {
+            BMessage message(kMsgExpose);
+            for (const BRect& rect : rects)
+                message.AddRect("frame", rect);
+            window->Sink()->PostEvent(&message);
+        }
+        fExposures.erase(expose->window);
+        break;
+    }
+    case XCB_CONFIGURE_NOTIFY: {
+        auto* configure = reinterpret_cast<xcb_configure_notify_event_t*>(event);
+        if (HostWindow* window = _WindowLocked(configure->window))
+            window->HandleConfigure(configure);
+        break;
+    }
+    case XCB_REPARENT_NOTIFY: {
+        auto* reparent = reinterpret_cast<xcb_reparent_notify_event_t*>(event);
+        if (HostWindow* window = _WindowLocked(reparent->window))
+            window->HandleReparent(reparent);
+        break;
+    }
+    case XCB_MAP_NOTIFY: {
+        auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
+        if (HostWindow* window = _WindowLocked(map->window))
+            window->HandleMapped(true);
+        break;
+    }
+    case XCB_BUTTON_PRESS:
+    case XCB_BUTTON_RELEASE: {
+        auto* button = reinterpret_cast<xcb_button_press_event_t*>(event);
+        bool press = type == XCB_BUTTON_PRESS;
+        fLastInputTime.store(button->time);
+        uint32 held = ButtonsFromState(button->state);
+        uint32 bit = ButtonBit(button->detail);
+        held = press ? (held | bit) : (held & ~bit);
+        {
+            std::lock_guard<std::mutex> pointer(fPointerMutex);
+            fPointer = BPoint(button->root_x, button->root_y);
+            fButtons = held;
+            fPointerKnown = true;
+        }
+        HostWindow* window = _WindowLocked(button->event);
+        if (window == nullptr)
+            break;
+        uint32 mods =
+            fKeyboardReady ? fKeyboard.Modifiers() : Keyboard::ModifiersFromState(button->state);
+        if (button->detail >= 4 && button->detail <= 7) {
+            if (!press)
+                break;
+            BMessage wheel(B_MOUSE_WHEEL_CHANGED);
+            wheel.AddInt64("when", now);
+            wheel.AddPoint("screen_where", BPoint(button->root_x, button->root_y));
+            float dx = button->detail == 6 ? -1.0f : (button->detail == 7 ? 1.0f : 0.0f);
+            float dy = button->detail == 4 ? -1.0f : (button->detail == 5 ? 1.0f : 0.0f);
+            wheel.AddFloat("be:wheel_delta_x", dx);
+            wheel.AddFloat("be:wheel_delta_y", dy);
+            wheel.AddInt32("modifiers", static_cast<int32>(mods));
+            window->Sink()->PostEvent(&wheel);
+            break;
+        }
+        if (bit == 0)
+            break;
+        BMessage message(press ? B_MOUSE_DOWN : B_MOUSE_UP);
+        message.AddInt64("when", now);
+        message.AddPoint("screen_where", BPoint(button->root_x, button->root_y));
+        message.AddPoint("be:window_where", BPoint(button->event_x, button->event_y));
+        message.AddInt32("buttons", static_cast<int32>(held));
+        message.AddInt32("modifiers", static_cast<int32>(mods));
+        if (press) {
+            message.AddInt32("clicks", _CountClicks(button->detail, button->time, button->root_x,
+                                                    button->root_y));
+        }
+        window->Sink()->PostEvent(&message);
+        break;
+    }
+    case XCB_MOTION_NOTIFY:
+    case XCB_ENTER_NOTIFY:
+    case XCB_LEAVE_NOTIFY: {
+        // Enter and leave notices have the motion notice's layout for what is read here.
+        auto* motion = reinterpret_cast<xcb_motion_notify_event_t*>(event);
+        if (type != XCB_MOTION_NOTIFY) {
+            auto* crossing = reinterpret_cast<xcb_enter_notify_event_t*>(event);
+            if (crossing->mode != XCB_NOTIFY_MODE_NORMAL)
+                break;
+        }
+        uint32 held = ButtonsFromState(motion->state);
+        {
+            std::lock_guard<std::mutex> pointer(fPointerMutex);
+            fPointer = BPoint(motion->root_x, motion->root_y);
+            fButtons = held;
+            fPointerKnown = true;
+        }
+        HostWindow* window = _WindowLocked(motion->event);
+        if (window == nullptr)
+            break;
+        PointerMotion data;
+        data.screenWhere = BPoint(motion->root_x, motion->root_y);
+        data.windowWhere = BPoint(motion->event_x, motion->event_y);
+        data.buttons = held;
+        data.modifiers =
+            fKeyboardReady ? fKeyboard.Modifiers() : Keyboard::ModifiersFromState(motion->state);
+        data.when = now;
+        data.inside = type != XCB_LEAVE_NOTIFY || held != 0;
+        window->Sink()->PostMotion(data);
+        break;
+    }
+    case XCB_KEY_PRESS:
+    case XCB_KEY_RELEASE: {
+        auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
+        fLastInputTime.store(key->time);
+        HostWindow* window = _WindowLocked(key->event);
+        if (window == nullptr)
+            break;
+        KeyInfo info;
+        if (fKeyboardReady)
+            info = fKeyboard.Translate(key->detail);
+        else
+            info.modifiers = Keyboard::ModifiersFromState(key->state);
+        if (info.bytes.empty())
+            break;
+        BMessage message(type == XCB_KEY_PRESS ? B_KEY_DOWN : B_KEY_UP);
+        message.AddInt64("when", now);
+        message.AddInt32("key", key->detail);
+        message.AddInt32("modifiers", static_cast<int32>(info.modifiers));
+        message.AddInt32("raw_char", info.rawChar);
+        for (char byte : info.bytes)
+            message.AddInt8("byte", static_cast<int8>(byte));
+        message.AddString("bytes", info.bytes.c_str());
+        window->Sink()->PostEvent(&message);
+        break;
+    }
+    case XCB_FOCUS_IN:
+    case XCB_FOCUS_OUT: {
+        auto* focus = reinterpret_cast<xcb_focus_in_event_t*>(event);
+        if (focus->mode == XCB_NOTIFY_MODE_GRAB || focus->mode == XCB_NOTIFY_MODE_UNGRAB ||
+            focus->detail == XCB_NOTIFY_DETAIL_INFERIOR ||
+            focus->detail == XCB_NOTIFY_DETAIL_POINTER)
+            break;
+        if (HostWindow* window = _WindowLocked(focus->event)) {
+            BMessage message(B_WINDOW_ACTIVATED);
+            message.AddBool("active", type == XCB_FOCUS_IN);
+            message.AddInt64("when", now);
+            window->Sink()->PostEvent(&message);
+        }
+        break;
+    }
+    case XCB_CLIENT_MESSAGE: {
+        auto* client = reinterpret_cast<xcb_client_message_event_t*>(event);
+        if (client->type == AtomOf(Atom::WM_PROTOCOLS) && client->format == 32 &&
+            client->data.data32[0] == AtomOf(Atom::WM_DELETE_WINDOW)) {
+            if (HostWindow* window = _WindowLocked(client->window)) {
+                BMessage quit(B_QUIT_REQUESTED);
+                window->Sink()->PostEvent(&quit);
+            }
+        } else if (client->type == AtomOf(Atom::MANAGER) && client->format == 32 &&
+                   client->data.data32[1] == fSettingsSelection) {
+            _WatchSettings();
+        }
+        break;
+    }
+    case XCB_PROPERTY_NOTIFY: {
+        auto* property = reinterpret_cast<xcb_property_notify_event_t*>(event);
+        if (property->window == fScreen->root) {
+            if (property->atom == AtomOf(Atom::_NET_CURRENT_DESKTOP) ||
+                property->atom == AtomOf(Atom::_NET_NUMBER_OF_DESKTOPS) ||
+                property->atom == AtomOf(Atom::_NET_SUPPORTING_WM_CHECK))
+                _WorkspaceChanged();
+        } else if (property->window == fSettingsOwner &&
+                   property->atom == AtomOf(Atom::_XSETTINGS_SETTINGS)) {
+            _ReadSettings();
+        } else if (property->atom == AtomOf(Atom::WM_STATE)) {
+            if (HostWindow* window = _WindowLocked(property->window))
+                window->HandleStateChanged();
+        }
+        break;
+    }
+    case XCB_DESTROY_NOTIFY: {
+        auto* destroy = reinterpret_cast<xcb_destroy_notify_event_t*>(event);
+        if (destroy->window == fSettingsOwner && fSettingsOwner != 0) {
+            fSettingsOwner = 0;
+            _ReadSettings();
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+} // namespace velmoor::x11

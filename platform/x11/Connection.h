@@ -1,0 +1,150 @@
+// The process's one connection to the X server, and the backend built on it.
+//
+// The connection opens on first use (the first window, screen or setting asked for). One
+// event thread reads every event and routes it: input and window events to the HostWindow
+// they name, which posts them to its BWindow's queue; keyboard, settings and workspace events
+// to the connection itself. Other threads make requests directly (xcb is thread-safe) and
+// flush them. When the server goes away the event thread asks the application to quit and,
+// should it not manage within a short grace, ends the process.
+//
+// Event filters come first: drag and drop installs one to take the ClientMessage and
+// Selection events that are its own.
+#ifndef VELMOOR_X11_CONNECTION_H
+#define VELMOOR_X11_CONNECTION_H
+
+#include "interface/Backend.h"
+#include "x11/Atoms.h"
+#include "x11/Keyboard.h"
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+#include <xcb/xcb.h>
+
+namespace velmoor {
+struct CursorData;
+}
+
+namespace velmoor::x11 {
+
+class HostWindow;
+
+// Returns true when it took the event.
+using EventFilter = std::function<bool(const xcb_generic_event_t* event)>;
+
+class Connection : public Backend
+{
+public:
+    // The connection, opened on first call; null when no X server can be reached.
+    static Connection* Get();
+    static Connection* IfOpen();
+
+    xcb_connection_t* Xcb() const { return fConnection; }
+    xcb_window_t Root() const { return fScreen->root; }
+    const xcb_screen_t* Screen() const { return fScreen; }
+    xcb_visualid_t Visual() const { return fVisual; }
+    uint8 Depth() const { return fDepth; }
+    xcb_colormap_t Colormap() const { return fColormap; }
+    xcb_atom_t AtomOf(Atom atom) const { return fAtoms[static_cast<int>(atom)]; }
+    bool HasShm() const { return fHasShm; }
+    bool HasWindowManager() const { return fWindowManager.load(); }
+    bool IsLost() const { return fLost.load(); }
+    // The timestamp of the latest user input event, for activation requests.
+    xcb_timestamp_t LastInputTime() const { return fLastInputTime.load(); }
+
+    // Waits until the server has handled every request sent so far.
+    void Sync();
+
+    void AddEventFilter(EventFilter filter);
+    void AddWindow(xcb_window_t id, HostWindow* window);
+    // Returns once no event is being delivered to the window.
+    void RemoveWindow(xcb_window_t id);
+
+    // The X cursor for a shape (made on first use), 0 for the default arrow.
+    xcb_cursor_t CursorFor(const std::shared_ptr<const CursorData>& cursor);
+
+    // Backend
+    std::unique_ptr<BackendWindow> CreateWindow(const WindowSpec& spec,
+                                                WindowEventSink* sink) override;
+    BRect ScreenFrame() override;
+    status_t CaptureScreen(clipping_rect area, bool withCursor, uint8* bits,
+                           int32 bytesPerRow) override;
+    bigtime_t ClickSpeed() override;
+    uint32 Modifiers() override;
+    void PointerState(BPoint* screenWhere, uint32* buttons) override;
+    int32 CurrentWorkspace() override;
+    int32 CountWorkspaces() override;
+    void ReleaseCursor(uint32 handle) override;
+
+private:
+    Connection() = default;
+    bool _Open();
+    void _EventLoop();
+    void _StartEventThread();
+    void _Dispatch(xcb_generic_event_t* event);
+    void _ConnectionLost();
+    void _ReadRootProperties();
+    void _WatchSettings();
+    void _ReadSettings();
+    void _WorkspaceChanged();
+    HostWindow* _WindowLocked(xcb_window_t id);
+    int32 _CountClicks(uint8 button, xcb_timestamp_t time, int32 x, int32 y);
+    bool _CaptureShm(clipping_rect area, uint8* bits, int32 bytesPerRow);
+    bool _CaptureCore(clipping_rect area, uint8* bits, int32 bytesPerRow);
+    void _DrawCursorInto(clipping_rect area, uint8* bits, int32 bytesPerRow);
+
+    xcb_connection_t* fConnection = nullptr;
+    const xcb_screen_t* fScreen = nullptr;
+    xcb_visualid_t fVisual = 0;
+    uint8 fDepth = 24;
+    xcb_colormap_t fColormap = 0;
+    xcb_atom_t fAtoms[static_cast<int>(Atom::kCount)] = {};
+    xcb_atom_t fSettingsSelection = 0;
+    bool fHasShm = false;
+    bool fHasXFixes = false;
+    uint8 fImageByteOrder = XCB_IMAGE_ORDER_LSB_FIRST;
+    uint8 fBitmapBitOrder = XCB_IMAGE_ORDER_LSB_FIRST;
+    uint8 fBitmapPad = 32;
+
+    std::mutex fWindowsMutex;
+    std::unordered_map<xcb_window_t, HostWindow*> fWindows;
+    std::mutex fFiltersMutex;
+    std::vector<EventFilter> fFilters;
+
+    // The event thread's own state.
+    Keyboard fKeyboard;
+    bool fKeyboardReady = false;
+    xcb_window_t fSettingsOwner = 0;
+    uint8 fLastButton = 0;
+    xcb_timestamp_t fLastPressTime = 0;
+    int32 fLastPressX = 0;
+    int32 fLastPressY = 0;
+    int32 fClicks = 0;
+    std::unordered_map<xcb_window_t, std::vector<BRect>> fExposures;
+
+    // Shared with other threads.
+    std::atomic<bool> fWindowManager{false};
+    std::atomic<bool> fLost{false};
+    std::atomic<bigtime_t> fClickSpeed{400000};
+    std::atomic<int32> fClickDistance{4};
+    std::atomic<int32> fCurrentDesktop{0};
+    std::atomic<int32> fDesktopCount{1};
+    std::atomic<uint32> fModifiers{0};
+    std::atomic<xcb_timestamp_t> fLastInputTime{0};
+    std::mutex fPointerMutex;
+    BPoint fPointer;
+    uint32 fButtons = 0;
+    bool fPointerKnown = false;
+    std::mutex fCursorMutex;
+    xcb_font_t fCursorFont = 0;
+};
+
+// The platform's mouse buttons held, from a core event's state.
+uint32 ButtonsFromState(uint16 state);
+
+} // namespace velmoor::x11
+
+#endif // VELMOOR_X11_CONNECTION_H

@@ -1,0 +1,222 @@
+// X cursors for the platform's cursor shapes: glyphs of the core cursor font for the standard
+// ones, two one-bit pixmaps for 16 x 16 data, a RENDER picture for colored ones. Each is made
+// once, the first time a window shows it, and freed with the last BCursor that holds it.
+#include "x11/Connection.h"
+
+#include "interface/CursorData.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <xcb/render.h>
+
+namespace velmoor::x11 {
+
+namespace {
+
+// Glyphs of the core "cursor" font.
+uint16 GlyphFor(BCursorID id)
+{
+    switch (id) {
+    case B_CURSOR_ID_I_BEAM:
+        return 152; // xterm
+    case B_CURSOR_ID_I_BEAM_HORIZONTAL:
+        return 108; // sb_h_double_arrow
+    case B_CURSOR_ID_CROSS_HAIR:
+        return 34; // crosshair
+    case B_CURSOR_ID_FOLLOW_LINK:
+    case B_CURSOR_ID_GRAB:
+    case B_CURSOR_ID_GRABBING:
+        return 60; // hand2
+    case B_CURSOR_ID_MOVE:
+        return 52; // fleur
+    case B_CURSOR_ID_HELP:
+        return 92; // question_arrow
+    case B_CURSOR_ID_PROGRESS:
+        return 150; // watch
+    case B_CURSOR_ID_NOT_ALLOWED:
+        return 0; // X_cursor
+    case B_CURSOR_ID_COPY:
+    case B_CURSOR_ID_CREATE_LINK:
+        return 90; // plus
+    case B_CURSOR_ID_CONTEXT_MENU:
+        return 68; // left_ptr
+    case B_CURSOR_ID_RESIZE_NORTH:
+        return 138; // top_side
+    case B_CURSOR_ID_RESIZE_EAST:
+        return 96; // right_side
+    case B_CURSOR_ID_RESIZE_SOUTH:
+        return 16; // bottom_side
+    case B_CURSOR_ID_RESIZE_WEST:
+        return 70; // left_side
+    case B_CURSOR_ID_RESIZE_NORTH_EAST:
+        return 136; // top_right_corner
+    case B_CURSOR_ID_RESIZE_NORTH_WEST:
+        return 134; // top_left_corner
+    case B_CURSOR_ID_RESIZE_SOUTH_EAST:
+        return 14; // bottom_right_corner
+    case B_CURSOR_ID_RESIZE_SOUTH_WEST:
+        return 12; // bottom_left_corner
+    case B_CURSOR_ID_RESIZE_NORTH_SOUTH:
+        return 116; // sb_v_double_arrow
+    case B_CURSOR_ID_RESIZE_EAST_WEST:
+        return 108; // sb_h_double_arrow
+    case B_CURSOR_ID_RESIZE_NORTH_EAST_SOUTH_WEST:
+    case B_CURSOR_ID_RESIZE_NORTH_WEST_SOUTH_EAST:
+        return 52; // fleur
+    case B_CURSOR_ID_ZOOM_IN:
+    case B_CURSOR_ID_ZOOM_OUT:
+        return 142; // target
+    default:
+        return 68; // left_ptr
+    }
+}
+
+uint8 ReverseBits(uint8 b)
+{
+    b = static_cast<uint8>((b & 0xf0) >> 4 | (b & 0x0f) << 4);
+    b = static_cast<uint8>((b & 0xcc) >> 2 | (b & 0x33) << 2);
+    b = static_cast<uint8>((b & 0xaa) >> 1 | (b & 0x55) << 1);
+    return b;
+}
+
+} // namespace
+
+xcb_cursor_t Connection::CursorFor(const std::shared_ptr<const CursorData>& cursor)
+{
+    if (!cursor)
+        return XCB_CURSOR_NONE;
+    uint32 made = cursor->handle.load();
+    if (made != 0)
+        return made;
+    if (cursor->kind == CursorData::Kind::kStandard && cursor->id == B_CURSOR_ID_SYSTEM_DEFAULT)
+        return XCB_CURSOR_NONE;
+
+    std::lock_guard<std::mutex> lock(fCursorMutex);
+    made = cursor->handle.load();
+    if (made != 0)
+        return made;
+    xcb_cursor_t id = xcb_generate_id(fConnection);
+    switch (cursor->kind) {
+    case CursorData::Kind::kStandard: {
+        if (cursor->id == B_CURSOR_ID_NO_CURSOR) {
+            // An empty mask: nothing of the pointer shows.
+            xcb_pixmap_t pixmap = xcb_generate_id(fConnection);
+            xcb_create_pixmap(fConnection, 1, pixmap, fScreen->root, 16, 16);
+            uint8 zero[4 * 16] = {};
+            xcb_gcontext_t gc = xcb_generate_id(fConnection);
+            xcb_create_gc(fConnection, gc, pixmap, 0, nullptr);
+            xcb_put_image(fConnection, XCB_IMAGE_FORMAT_XY_PIXMAP, pixmap, gc, 16, 16, 0, 0, 0, 1,
+                          sizeof(zero), zero);
+            xcb_create_cursor(fConnection, id, pixmap, pixmap, 0, 0, 0, 0, 0, 0, 0, 0);
+            xcb_free_gc(fConnection, gc);
+            xcb_free_pixmap(fConnection, pixmap);
+            break;
+        }
+        if (fCursorFont == 0) {
+            fCursorFont = xcb_generate_id(fConnection);
+            xcb_open_font(fConnection, fCursorFont, 6, "cursor");
+        }
+        uint16 glyph = GlyphFor(cursor->id);
+        xcb_create_glyph_cursor(fConnection, id, fCursorFont, fCursorFont, glyph,
+                                static_cast<uint16>(glyph + 1), 0, 0, 0, 0xffff, 0xffff, 0xffff);
+        break;
+    }
+    case CursorData::Kind::kOneBit: {
+        // Rows padded to the server's bitmap unit, bits in the server's order.
+        int32 stride = ((16 + fBitmapPad - 1) / fBitmapPad) * (fBitmapPad / 8);
+        std::vector<uint8> image(size_t(stride) * 16, 0);
+        std::vector<uint8> mask(size_t(stride) * 16, 0);
+        for (int32 row = 0; row < 16; row++) {
+            for (int32 b = 0; b < 2; b++) {
+                uint8 i = cursor->image[row * 2 + b];
+                uint8 m = cursor->mask[row * 2 + b];
+                if (fBitmapBitOrder == XCB_IMAGE_ORDER_LSB_FIRST) {
+                    i = ReverseBits(i);
+                    m = ReverseBits(m);
+                }
+                image[size_t(row * stride + b)] = i;
+                mask[size_t(row * stride + b)] = m;
+            }
+        }
+        xcb_pixmap_t source = xcb_generate_id(fConnection);
+        xcb_pixmap_t maskPixmap = xcb_generate_id(fConnection);
+        xcb_create_pixmap(fConnection, 1, source, fScreen->root, 16, 16);
+        xcb_create_pixmap(fConnection, 1, maskPixmap, fScreen->root, 16, 16);
+        xcb_gcontext_t gc = xcb_generate_id(fConnection);
+        xcb_create_gc(fConnection, gc, source, 0, nullptr);
+        xcb_put_image(fConnection, XCB_IMAGE_FORMAT_XY_PIXMAP, source, gc, 16, 16, 0, 0, 0, 1,
+                      static_cast<uint32>(image.size()), image.data());
+        xcb_put_image(fConnection, XCB_IMAGE_FORMAT_XY_PIXMAP, maskPixmap, gc, 16, 16, 0, 0, 0, 1,
+                      static_cast<uint32>(mask.size()), mask.data());
+        // Image bit set: black (the foreground); only the mask bit set: white.
+        xcb_create_cursor(fConnection, id, source, maskPixmap, 0, 0, 0, 0xffff, 0xffff, 0xffff,
+                          static_cast<uint16>(cursor->hotX), static_cast<uint16>(cursor->hotY));
+        xcb_free_gc(fConnection, gc);
+        xcb_free_pixmap(fConnection, source);
+        xcb_free_pixmap(fConnection, maskPixmap);
+        break;
+    }
+    case CursorData::Kind::kColor: {
+        xcb_render_query_pict_formats_reply_t* formats = xcb_render_query_pict_formats_reply(
+            fConnection, xcb_render_query_pict_formats(fConnection), nullptr);
+        if (formats == nullptr)
+            return XCB_CURSOR_NONE;
+        xcb_render_pictformat_t argb = 0;
+        for (xcb_render_pictforminfo_iterator_t it =
+                 xcb_render_query_pict_formats_formats_iterator(formats);
+             it.rem > 0; xcb_render_pictforminfo_next(&it)) {
+            const xcb_render_pictforminfo_t* f = it.data;
+            if (f->type == XCB_RENDER_PICT_TYPE_DIRECT && f->depth == 32 &&
+                f->direct.alpha_shift == 24 && f->direct.red_shift == 16 &&
+                f->direct.green_shift == 8 && f->direct.blue_shift == 0) {
+                argb = f->id;
+                break;
+            }
+        }
+        std::free(formats);
+        if (argb == 0)
+            return XCB_CURSOR_NONE;
+        int32 width = cursor->width;
+        int32 height = cursor->height;
+        std::vector<uint32> premultiplied(cursor->pixels.size());
+        for (size_t i = 0; i < premultiplied.size(); i++) {
+            uint32 p = cursor->pixels[i];
+            uint32 a = p >> 24;
+            auto channel = [&](int shift) {
+                return ((((p >> shift) & 0xff) * a + 127) / 255) << shift;
+            };
+            premultiplied[i] = (a << 24) | channel(16) | channel(8) | channel(0);
+        }
+        xcb_pixmap_t pixmap = xcb_generate_id(fConnection);
+        xcb_create_pixmap(fConnection, 32, pixmap, fScreen->root, static_cast<uint16>(width),
+                          static_cast<uint16>(height));
+        xcb_gcontext_t gc = xcb_generate_id(fConnection);
+        xcb_create_gc(fConnection, gc, pixmap, 0, nullptr);
+        xcb_put_image(fConnection, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc,
+                      static_cast<uint16>(width), static_cast<uint16>(height), 0, 0, 0, 32,
+                      static_cast<uint32>(premultiplied.size() * 4),
+                      reinterpret_cast<const uint8*>(premultiplied.data()));
+        xcb_render_picture_t picture = xcb_generate_id(fConnection);
+        xcb_render_create_picture(fConnection, picture, pixmap, argb, 0, nullptr);
+        xcb_render_create_cursor(fConnection, id, picture, static_cast<uint16>(cursor->hotX),
+                                 static_cast<uint16>(cursor->hotY));
+        xcb_render_free_picture(fConnection, picture);
+        xcb_free_gc(fConnection, gc);
+        xcb_free_pixmap(fConnection, pixmap);
+        break;
+    }
+    }
+    cursor->handle.store(id);
+    xcb_flush(fConnection);
+    return id;
+}
+
+void Connection::ReleaseCursor(uint32 handle)
+{
+    if (handle == 0 || IsLost())
+        return;
+    xcb_free_cursor(fConnection, handle);
+    xcb_flush(fConnection);
+}
+
+} // namespace velmoor::x11

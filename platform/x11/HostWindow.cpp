@@ -1,0 +1,628 @@
+#include "x11/HostWindow.h"
+
+#include <Message.h>
+
+#include "interface/CursorData.h"
+#include "x11/Connection.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+namespace velmoor::x11 {
+
+namespace {
+
+// WM_NORMAL_HINTS flags
+constexpr uint32 kUSPosition = 1;
+constexpr uint32 kUSSize = 2;
+constexpr uint32 kPMinSize = 16;
+constexpr uint32 kPMaxSize = 32;
+constexpr uint32 kPWinGravity = 512;
+constexpr uint32 kStaticGravity = 10;
+
+// _MOTIF_WM_HINTS
+constexpr uint32 kMotifFunctions = 1;
+constexpr uint32 kMotifDecorations = 2;
+constexpr uint32 kMotifFunctionAll = 1;
+constexpr uint32 kMotifFunctionResize = 2;
+constexpr uint32 kMotifFunctionMove = 4;
+constexpr uint32 kMotifFunctionMinimize = 8;
+constexpr uint32 kMotifFunctionMaximize = 16;
+constexpr uint32 kMotifFunctionClose = 32;
+constexpr uint32 kMotifDecorBorder = 2;
+
+constexpr uint32 kEventMask =
+    XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_KEY_PRESS |
+    XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+    XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW |
+    XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_PROPERTY_CHANGE;
+
+int32 PixelCount(float from, float to)
+{
+    return std::max(1, static_cast<int32>(to - from + 1.5f));
+}
+
+std::string ProgramName()
+{
+    std::string name =
+        program_invocation_short_name != nullptr ? program_invocation_short_name : "velmoor";
+    return name.empty() ? std::string("velmoor") : name;
+}
+
+} // namespace
+
+HostWindow::HostWindow(Connection* connection, const WindowSpec& spec, WindowEventSink* sink)
+    : fConnection(connection), fSink(sink), fSpec(spec)
+{
+    xcb_connection_t* c = connection->Xcb();
+    fX = static_cast<int32>(spec.frame.left);
+    fY = static_cast<int32>(spec.frame.top);
+    fWidth = PixelCount(spec.frame.left, spec.frame.right);
+    fHeight = PixelCount(spec.frame.top, spec.frame.bottom);
+
+    fWindow = xcb_generate_id(c);
+    // No background: the window never flashes a color before its first picture.
+    uint32 values[] = {XCB_BACK_PIXMAP_NONE, 0, XCB_GRAVITY_NORTH_WEST, kEventMask,
+                       connection->Colormap()};
+    xcb_create_window(c, connection->Depth(), fWindow, connection->Root(), static_cast<int16>(fX),
+                      static_cast<int16>(fY), static_cast<uint16>(fWidth),
+                      static_cast<uint16>(fHeight), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      connection->Visual(),
+                      XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_BIT_GRAVITY |
+                          XCB_CW_EVENT_MASK | XCB_CW_COLORMAP,
+                      values);
+    fGC = xcb_generate_id(c);
+    uint32 gcValues[] = {0};
+    xcb_create_gc(c, fGC, fWindow, XCB_GC_GRAPHICS_EXPOSURES, gcValues);
+
+    // Everything the window manager reads is set before the first map.
+    std::string instance = ProgramName();
+    std::string className = instance;
+    className[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(className[0])));
+    std::string wmClass = instance + '\0' + className + '\0';
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, fWindow, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                        static_cast<uint32>(wmClass.size()), wmClass.data());
+    uint32 pid = static_cast<uint32>(getpid());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, fWindow, connection->AtomOf(Atom::_NET_WM_PID),
+                        XCB_ATOM_CARDINAL, 32, 1, &pid);
+    char host[256] = {};
+    if (gethostname(host, sizeof(host) - 1) == 0) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, fWindow, XCB_ATOM_WM_CLIENT_MACHINE,
+                            XCB_ATOM_STRING, 8, static_cast<uint32>(std::strlen(host)), host);
+    }
+    xcb_atom_t protocols[] = {connection->AtomOf(Atom::WM_DELETE_WINDOW)};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, fWindow, connection->AtomOf(Atom::WM_PROTOCOLS),
+                        XCB_ATOM_ATOM, 32, 1, protocols);
+    uint32 wmHints[9] = {1 | 2, 1, 1, 0, 0, 0, 0, 0, 0}; // input, normal state
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, fWindow, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32,
+                        9, wmHints);
+    SetTitle(spec.title);
+    _SetStyleHints();
+    _SetNormalHints();
+    _SetNetState();
+    SetWorkspaces(spec.workspaces);
+    connection->AddWindow(fWindow, this);
+    xcb_flush(c);
+}
+
+HostWindow::~HostWindow()
+{
+    fConnection->RemoveWindow(fWindow);
+    xcb_connection_t* c = fConnection->Xcb();
+    WaitForPresent();
+    _FreeBuffer();
+    xcb_free_gc(c, fGC);
+    xcb_destroy_window(c, fWindow);
+    xcb_flush(c);
+}
+
+void HostWindow::SetTitle(const std::string& title)
+{
+    xcb_connection_t* c = fConnection->Xcb();
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, fWindow, fConnection->AtomOf(Atom::_NET_WM_NAME),
+                        fConnection->AtomOf(Atom::UTF8_STRING), 8,
+                        static_cast<uint32>(title.size()), title.data());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, fWindow, XCB_ATOM_WM_NAME,
+                        fConnection->AtomOf(Atom::UTF8_STRING), 8,
+                        static_cast<uint32>(title.size()), title.data());
+    xcb_flush(c);
+}
+
+void HostWindow::SetStyle(window_look look, window_feel feel, uint32 flags)
+{
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        fSpec.look = look;
+        fSpec.feel = feel;
+        fSpec.flags = flags;
+    }
+    _SetStyleHints();
+    _SetNetState();
+    xcb_flush(fConnection->Xcb());
+}
+
+void HostWindow::_SetStyleHints()
+{
+    xcb_connection_t* c = fConnection->Xcb();
+    WindowSpec spec;
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        spec = fSpec;
+    }
+    xcb_atom_t type = fConnection->AtomOf(Atom::_NET_WM_WINDOW_TYPE_NORMAL);
+    if (spec.look == B_FLOATING_WINDOW_LOOK)
+        type = fConnection->AtomOf(Atom::_NET_WM_WINDOW_TYPE_UTILITY);
+    else if (spec.look == B_MODAL_WINDOW_LOOK)
+        type = fConnection->AtomOf(Atom::_NET_WM_WINDOW_TYPE_DIALOG);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, fWindow,
+                        fConnection->AtomOf(Atom::_NET_WM_WINDOW_TYPE), XCB_ATOM_ATOM, 32, 1,
+                        &type);
+
+    uint32 motif[5] = {0, 0, 0, 0, 0};
+    if (spec.look == B_NO_BORDER_WINDOW_LOOK) {
+        motif[0] |= kMotifDecorations;
+        motif[2] = 0;
+    } else if (spec.look == B_BORDERED_WINDOW_LOOK) {
+        motif[0] |= kMotifDecorations;
+        motif[2] = kMotifDecorBorder;
+    }
+    uint32 removed = 0;
+    if (spec.flags & B_NOT_RESIZABLE)
+        removed |= kMotifFunctionResize;
+    if (spec.flags & B_NOT_MOVABLE)
+        removed |= kMotifFunctionMove;
+    if (spec.flags & B_NOT_MINIMIZABLE)
+        removed |= kMotifFunctionMinimize;
+    if (spec.flags & (B_NOT_ZOOMABLE | B_NOT_RESIZABLE))
+        removed |= kMotifFunctionMaximize;
+    if (spec.flags & B_NOT_CLOSABLE)
+        removed |= kMotifFunctionClose;
+    if (removed != 0) {
+        motif[0] |= kMotifFunctions;
+        motif[1] = kMotifFunctionAll | removed; // with "all", the listed ones are taken away
+    }
+    xcb_atom_t motifAtom = fConnection->AtomOf(Atom::_MOTIF_WM_HINTS);
+    if (motif[0] != 0)
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, fWindow, motifAtom, motifAtom, 32, 5, motif);
+    else
+        xcb_delete_property(c, fWindow, motifAtom);
+}
+
+void HostWindow::_SetNormalHints()
+{
+    uint32 hints[18] = {};
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        // USPosition with static gravity: the content's top left lands where asked, with or
+        // without a reparenting window manager.
+        hints[0] = kUSPosition | kUSSize | kPMinSize | kPMaxSize | kPWinGravity;
+        hints[1] = static_cast<uint32>(fX);
+        hints[2] = static_cast<uint32>(fY);
+        hints[3] = static_cast<uint32>(fWidth);
+        hints[4] = static_cast<uint32>(fHeight);
+        hints[5] = static_cast<uint32>(fMinWidth);
+        hints[6] = static_cast<uint32>(fMinHeight);
+        hints[7] = static_cast<uint32>(fMaxWidth);
+        hints[8] = static_cast<uint32>(fMaxHeight);
+        hints[17] = kStaticGravity;
+    }
+    xcb_change_property(fConnection->Xcb(), XCB_PROP_MODE_REPLACE, fWindow,
+                        XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+}
+
+void HostWindow::_SetNetState()
+{
+    WindowSpec spec;
+    bool mapped = false;
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        spec = fSpec;
+        mapped = fMapRequested;
+    }
+    std::vector<xcb_atom_t> states;
+    bool allWorkspaces = spec.feel == B_FLOATING_ALL_WINDOW_FEEL ||
+                         spec.feel == B_MODAL_ALL_WINDOW_FEEL ||
+                         spec.workspaces == B_ALL_WORKSPACES;
+    if (spec.feel == B_FLOATING_ALL_WINDOW_FEEL || spec.feel == B_MODAL_ALL_WINDOW_FEEL)
+        states.push_back(fConnection->AtomOf(Atom::_NET_WM_STATE_ABOVE));
+    if (allWorkspaces)
+        states.push_back(fConnection->AtomOf(Atom::_NET_WM_STATE_STICKY));
+    if (spec.skipTaskbar || spec.look == B_FLOATING_WINDOW_LOOK || allWorkspaces) {
+        states.push_back(fConnection->AtomOf(Atom::_NET_WM_STATE_SKIP_TASKBAR));
+        states.push_back(fConnection->AtomOf(Atom::_NET_WM_STATE_SKIP_PAGER));
+    }
+    if (spec.feel == B_MODAL_APP_WINDOW_FEEL || spec.feel == B_MODAL_ALL_WINDOW_FEEL)
+        states.push_back(fConnection->AtomOf(Atom::_NET_WM_STATE_MODAL));
+    // A borderless window as large as the screen is a full-screen window: the window manager
+    // then keeps it above panels and docks.
+    const xcb_screen_t* screen = fConnection->Screen();
+    if (spec.look == B_NO_BORDER_WINDOW_LOOK && spec.frame.left <= 0 && spec.frame.top <= 0 &&
+        PixelCount(spec.frame.left, spec.frame.right) >= screen->width_in_pixels &&
+        PixelCount(spec.frame.top, spec.frame.bottom) >= screen->height_in_pixels)
+        states.push_back(fConnection->AtomOf(Atom::_NET_WM_STATE_FULLSCREEN));
+    if (!mapped) {
+        xcb_change_property(fConnection->Xcb(), XCB_PROP_MODE_REPLACE, fWindow,
+                            fConnection->AtomOf(Atom::_NET_WM_STATE), XCB_ATOM_ATOM, 32,
+                            static_cast<uint32>(states.size()), states.data());
+        return;
+    }
+    // After the map the window manager owns the property; ask it instead.
+    auto request = [&](xcb_atom_t state, bool add) {
+        xcb_client_message_event_t event = {};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = fWindow;
+        event.type = fConnection->AtomOf(Atom::_NET_WM_STATE);
+        event.data.data32[0] = add ? 1 : 0;
+        event.data.data32[1] = state;
+        event.data.data32[3] = 1;
+        xcb_send_event(fConnection->Xcb(), 0, fConnection->Root(),
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&event));
+    };
+    for (Atom atom : {Atom::_NET_WM_STATE_ABOVE, Atom::_NET_WM_STATE_STICKY,
+                      Atom::_NET_WM_STATE_SKIP_TASKBAR, Atom::_NET_WM_STATE_SKIP_PAGER}) {
+        xcb_atom_t state = fConnection->AtomOf(atom);
+        request(state, std::find(states.begin(), states.end(), state) != states.end());
+    }
+}
+
+void HostWindow::SetSizeLimits(int32 minWidth, int32 maxWidth, int32 minHeight, int32 maxHeight)
+{
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        fMinWidth = std::max(1, minWidth);
+        fMaxWidth = std::max(fMinWidth, maxWidth);
+        fMinHeight = std::max(1, minHeight);
+        fMaxHeight = std::max(fMinHeight, maxHeight);
+    }
+    _SetNormalHints();
+    xcb_flush(fConnection->Xcb());
+}
+
+void HostWindow::SetWorkspaces(uint32 workspaces)
+{
+    uint32 desktop = 0xffffffff;
+    if (workspaces != B_ALL_WORKSPACES && workspaces != 0) {
+        desktop = 0;
+        while (!(workspaces & (1u << desktop)))
+            desktop++;
+    }
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        fSpec.workspaces = workspaces;
+    }
+    xcb_connection_t* c = fConnection->Xcb();
+    bool mapped = false;
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        mapped = fMapRequested;
+    }
+    if (!mapped) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, fWindow,
+                            fConnection->AtomOf(Atom::_NET_WM_DESKTOP), XCB_ATOM_CARDINAL, 32, 1,
+                            &desktop);
+        return;
+    }
+    xcb_client_message_event_t event = {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = fWindow;
+    event.type = fConnection->AtomOf(Atom::_NET_WM_DESKTOP);
+    event.data.data32[0] = desktop;
+    event.data.data32[1] = 1;
+    xcb_send_event(c, 0, fConnection->Root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(c);
+}
+
+uint32 HostWindow::Workspaces()
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    return fSpec.workspaces;
+}
+
+void HostWindow::Map()
+{
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        fMapRequested = true;
+    }
+    xcb_map_window(fConnection->Xcb(), fWindow);
+    xcb_flush(fConnection->Xcb());
+}
+
+void HostWindow::Unmap()
+{
+    xcb_connection_t* c = fConnection->Xcb();
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        fMapRequested = false;
+    }
+    xcb_unmap_window(c, fWindow);
+    // The synthetic notice tells the window manager to withdraw the window (the window
+    // manager's protocol asks for it, for windows it may hold iconified).
+    xcb_unmap_notify_event_t notice = {};
+    notice.response_type = XCB_UNMAP_NOTIFY;
+    notice.event = fConnection->Root();
+    notice.window = fWindow;
+    xcb_send_event(c, 0, fConnection->Root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&notice));
+    fConnection->Sync();
+}
+
+void HostWindow::Activate()
+{
+    xcb_connection_t* c = fConnection->Xcb();
+    if (fConnection->HasWindowManager()) {
+        xcb_client_message_event_t event = {};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = fWindow;
+        event.type = fConnection->AtomOf(Atom::_NET_ACTIVE_WINDOW);
+        event.data.data32[0] = 1; // from an application
+        event.data.data32[1] = fConnection->LastInputTime();
+        event.data.data32[2] = 0;
+        xcb_send_event(c, 0, fConnection->Root(),
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&event));
+    } else {
+        uint32 above[] = {XCB_STACK_MODE_ABOVE};
+        xcb_configure_window(c, fWindow, XCB_CONFIG_WINDOW_STACK_MODE, above);
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, fWindow, XCB_CURRENT_TIME);
+    }
+    xcb_flush(c);
+}
+
+void HostWindow::Minimize(bool minimize)
+{
+    xcb_connection_t* c = fConnection->Xcb();
+    if (minimize) {
+        xcb_client_message_event_t event = {};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = fWindow;
+        event.type = fConnection->AtomOf(Atom::WM_CHANGE_STATE);
+        event.data.data32[0] = 3; // iconic
+        xcb_send_event(c, 0, fConnection->Root(),
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&event));
+    } else {
+        xcb_map_window(c, fWindow);
+        Activate();
+    }
+    xcb_flush(c);
+}
+
+void HostWindow::MoveTo(int32 x, int32 y)
+{
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        fX = x;
+        fY = y;
+    }
+    uint32 values[] = {static_cast<uint32>(x), static_cast<uint32>(y)};
+    xcb_configure_window(fConnection->Xcb(), fWindow, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y,
+                         values);
+    xcb_flush(fConnection->Xcb());
+}
+
+void HostWindow::ResizeTo(int32 width, int32 height)
+{
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        fWidth = width;
+        fHeight = height;
+    }
+    uint32 values[] = {static_cast<uint32>(width), static_cast<uint32>(height)};
+    xcb_configure_window(fConnection->Xcb(), fWindow,
+                         XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+    xcb_flush(fConnection->Xcb());
+}
+
+// #pragma mark - presenting
+
+void HostWindow::_FreeBuffer()
+{
+    fSegment.Destroy();
+    fPlainMemory.clear();
+    fPlainMemory.shrink_to_fit();
+    fBuffer = PixelBuffer();
+}
+
+status_t HostWindow::ResizeBuffer(int32 width, int32 height)
+{
+    width = std::max(1, width);
+    height = std::max(1, height);
+    if (fBuffer.bits != nullptr && fBuffer.width == width && fBuffer.height == height)
+        return B_OK;
+    WaitForPresent();
+    _FreeBuffer();
+    size_t size = size_t(width) * size_t(height) * 4;
+    uint8* bits = nullptr;
+    if (fConnection->HasShm() && fSegment.Create(fConnection->Xcb(), size)) {
+        bits = fSegment.Address();
+    } else {
+        fPlainMemory.resize(size);
+        bits = fPlainMemory.data();
+    }
+    fBuffer.bits = bits;
+    fBuffer.width = width;
+    fBuffer.height = height;
+    fBuffer.bytesPerRow = width * 4;
+    fBuffer.space = B_RGB32;
+    return B_OK;
+}
+
+void HostWindow::WaitForPresent()
+{
+    if (!fPresentPending)
+        return;
+    fPresentPending = false;
+    std::free(xcb_get_input_focus_reply(fConnection->Xcb(), fPresentCookie, nullptr));
+}
+
+void HostWindow::Present(const BRegion& region)
+{
+    if (fBuffer.bits == nullptr)
+        return;
+    xcb_connection_t* c = fConnection->Xcb();
+    bool sent = false;
+    for (int32 i = 0; i < region.CountRects(); i++) {
+        clipping_rect r = region.RectAtInt(i);
+        r.left = std::max(r.left, 0);
+        r.top = std::max(r.top, 0);
+        r.right = std::min(r.right, fBuffer.width - 1);
+        r.bottom = std::min(r.bottom, fBuffer.height - 1);
+        if (r.left > r.right || r.top > r.bottom)
+            continue;
+        if (fSegment.IsValid()) {
+            xcb_shm_put_image(c, fWindow, fGC, static_cast<uint16>(fBuffer.width),
+                              static_cast<uint16>(fBuffer.height), static_cast<uint16>(r.left),
+                              static_cast<uint16>(r.top), static_cast<uint16>(r.right - r.left + 1),
+                              static_cast<uint16>(r.bottom - r.top + 1), static_cast<int16>(r.left),
+                              static_cast<int16>(r.top), fConnection->Depth(),
+                              XCB_IMAGE_FORMAT_Z_PIXMAP, 0, fSegment.Segment(), 0);
+        } else {
+            _PresentPlain(r);
+        }
+        sent = true;
+    }
+    if (!sent)
+        return;
+    if (fSegment.IsValid()) {
+        // The server reads the segment while it handles the put; the reply to a request sent
+        // after it says that it is done, and nothing is drawn into the image before that.
+        fPresentCookie = xcb_get_input_focus(c);
+        fPresentPending = true;
+    }
+    xcb_flush(c);
+}
+
+void HostWindow::_PresentPlain(const clipping_rect& r)
+{
+    xcb_connection_t* c = fConnection->Xcb();
+    // A request larger than the server's limit would end the connection: send bands of rows.
+    size_t limit = size_t(xcb_get_maximum_request_length(c)) * 4;
+    size_t header = 64;
+    int32 width = r.right - r.left + 1;
+    size_t rowBytes = size_t(width) * 4;
+    int32 rowsPerBand = static_cast<int32>(std::max<size_t>(1, (limit - header) / rowBytes));
+    for (int32 top = r.top; top <= r.bottom; top += rowsPerBand) {
+        int32 rows = std::min(rowsPerBand, r.bottom - top + 1);
+        const uint8* data = nullptr;
+        if (width == fBuffer.width) {
+            data = fBuffer.bits + size_t(top) * size_t(fBuffer.bytesPerRow);
+        } else {
+            fBand.resize(rowBytes * size_t(rows));
+            for (int32 y = 0; y < rows; y++) {
+                std::memcpy(fBand.data() + size_t(y) * rowBytes,
+                            fBuffer.bits + size_t(top + y) * size_t(fBuffer.bytesPerRow) +
+                                size_t(r.left) * 4,
+                            rowBytes);
+            }
+            data = fBand.data();
+        }
+        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, fWindow, fGC, static_cast<uint16>(width),
+                      static_cast<uint16>(rows), static_cast<int16>(r.left),
+                      static_cast<int16>(top), 0, fConnection->Depth(),
+                      static_cast<uint32>(rowBytes * size_t(rows)), data);
+    }
+}
+
+void HostWindow::Sync()
+{
+    WaitForPresent();
+    fConnection->Sync();
+}
+
+void HostWindow::SetCursor(const std::shared_ptr<const CursorData>& cursor, bool sync)
+{
+    xcb_cursor_t id = fConnection->CursorFor(cursor);
+    fCursor = cursor;
+    uint32 values[] = {id};
+    xcb_change_window_attributes(fConnection->Xcb(), fWindow, XCB_CW_CURSOR, values);
+    if (sync)
+        fConnection->Sync();
+    else
+        xcb_flush(fConnection->Xcb());
+}
+
+// #pragma mark - events
+
+void HostWindow::HandleConfigure(const xcb_configure_notify_event_t* event)
+{
+    int32 x = event->x;
+    int32 y = event->y;
+    bool synthetic = (event->response_type & 0x80) != 0;
+    if (!synthetic && fReparented.load()) {
+        // A real notice under a reparenting window manager is relative to its frame.
+        xcb_connection_t* c = fConnection->Xcb();
+        xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
+            c, xcb_translate_coordinates(c, fWindow, fConnection->Root(), 0, 0), nullptr);
+        if (reply == nullptr)
+            return;
+        x = reply->dst_x;
+        y = reply->dst_y;
+        std::free(reply);
+    }
+    BMessage message(kMsgWindowConfigured);
+    message.AddRect("frame", BRect(x, y, x + event->width - 1, y + event->height - 1));
+    fSink->PostEvent(&message);
+}
+
+void HostWindow::HandleReparent(const xcb_reparent_notify_event_t* event)
+{
+    fReparented.store(event->parent != fConnection->Root());
+}
+
+void HostWindow::HandleMapped(bool mapped)
+{
+    if (!mapped || fConnection->HasWindowManager())
+        return;
+    // With no window manager nobody gives a new window the keyboard: take it, as a window
+    // manager would for a window that appears.
+    uint32 flags = 0;
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        flags = fSpec.flags;
+    }
+    if (!(flags & B_AVOID_FOCUS)) {
+        xcb_set_input_focus(fConnection->Xcb(), XCB_INPUT_FOCUS_PARENT, fWindow, XCB_CURRENT_TIME);
+        xcb_flush(fConnection->Xcb());
+    }
+}
+
+void HostWindow::HandleStateChanged()
+{
+    xcb_connection_t* c = fConnection->Xcb();
+    xcb_atom_t wmState = fConnection->AtomOf(Atom::WM_STATE);
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, fWindow, wmState, wmState, 0, 2), nullptr);
+    if (reply == nullptr)
+        return;
+    bool iconic = false;
+    if (reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
+        iconic = *static_cast<uint32*>(xcb_get_property_value(reply)) == 3;
+    std::free(reply);
+    bool changed = false;
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        changed = iconic != fMinimized;
+        fMinimized = iconic;
+    }
+    if (changed) {
+        BMessage message(B_MINIMIZE);
+        message.AddBool("minimize", iconic);
+        fSink->PostEvent(&message);
+    }
+}
+
+} // namespace velmoor::x11

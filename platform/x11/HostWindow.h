@@ -1,0 +1,96 @@
+// One top-level X window of a BWindow: its hints to the window manager, its pixel buffer
+// (a shared-memory segment when the server can use one, else plain memory sent in bands) and
+// the events the event thread hands to it.
+//
+// Threads: the BackendWindow calls come from the window's thread (or a thread holding the
+// window's lock; Map, Unmap and Activate from any thread). The Handle* calls come from the
+// event thread. fMutex guards what both touch.
+#ifndef VELMOOR_X11_HOST_WINDOW_H
+#define VELMOOR_X11_HOST_WINDOW_H
+
+#include "interface/Backend.h"
+#include "x11/ShmSegment.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+#include <xcb/xcb.h>
+
+namespace velmoor::x11 {
+
+class Connection;
+
+class HostWindow : public BackendWindow
+{
+public:
+    HostWindow(Connection* connection, const WindowSpec& spec, WindowEventSink* sink);
+    ~HostWindow() override;
+
+    bool IsValid() const { return fWindow != 0; }
+    xcb_window_t Id() const { return fWindow; }
+    WindowEventSink* Sink() const { return fSink; }
+
+    // BackendWindow
+    void SetTitle(const std::string& title) override;
+    void SetStyle(window_look look, window_feel feel, uint32 flags) override;
+    void SetSizeLimits(int32 minWidth, int32 maxWidth, int32 minHeight, int32 maxHeight) override;
+    void SetWorkspaces(uint32 workspaces) override;
+    uint32 Workspaces() override;
+    void Map() override;
+    void Unmap() override;
+    void Activate() override;
+    void Minimize(bool minimize) override;
+    void MoveTo(int32 x, int32 y) override;
+    void ResizeTo(int32 width, int32 height) override;
+    PixelBuffer* Buffer() override { return &fBuffer; }
+    status_t ResizeBuffer(int32 width, int32 height) override;
+    void WaitForPresent() override;
+    void Present(const BRegion& region) override;
+    void Sync() override;
+    void SetCursor(const std::shared_ptr<const CursorData>& cursor, bool sync) override;
+
+    // Event thread
+    void HandleConfigure(const xcb_configure_notify_event_t* event);
+    void HandleReparent(const xcb_reparent_notify_event_t* event);
+    void HandleMapped(bool mapped);
+    void HandleStateChanged();
+
+private:
+    void _SetStyleHints();
+    void _SetNormalHints();
+    void _SetNetState();
+    void _PresentPlain(const clipping_rect& r);
+    void _FreeBuffer();
+
+    Connection* fConnection;
+    WindowEventSink* fSink;
+    xcb_window_t fWindow = 0;
+    xcb_gcontext_t fGC = 0;
+
+    std::mutex fMutex;
+    WindowSpec fSpec;
+    int32 fMinWidth = 1;
+    int32 fMaxWidth = 32767;
+    int32 fMinHeight = 1;
+    int32 fMaxHeight = 32767;
+    int32 fX = 0;
+    int32 fY = 0;
+    int32 fWidth = 1;
+    int32 fHeight = 1;
+    bool fMapRequested = false;
+    bool fMinimized = false;
+    std::atomic<bool> fReparented{false};
+
+    PixelBuffer fBuffer;
+    ShmSegment fSegment;
+    std::vector<uint8> fPlainMemory;
+    std::vector<uint8> fBand;
+    bool fPresentPending = false;
+    xcb_get_input_focus_cookie_t fPresentCookie = {0};
+    std::shared_ptr<const CursorData> fCursor;
+};
+
+} // namespace velmoor::x11
+
+#endif // VELMOOR_X11_HOST_WINDOW_H

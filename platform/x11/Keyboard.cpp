@@ -1,0 +1,237 @@
+#include "x11/Keyboard.h"
+
+#include <InterfaceDefs.h>
+
+#include <cstdlib>
+// The XKB header names a field "explicit", a keyword in C++.
+#define explicit xkb_explicit
+#include <xcb/xkb.h>
+#undef explicit
+#include <xkbcommon/xkbcommon-keysyms.h>
+#include <xkbcommon/xkbcommon-x11.h>
+#include <xkbcommon/xkbcommon.h>
+
+namespace velmoor::x11 {
+
+namespace {
+
+// Keys that have a byte of the platform's own rather than a character.
+char SpecialByte(xkb_keysym_t keysym)
+{
+    switch (keysym) {
+    case XKB_KEY_BackSpace:
+        return B_BACKSPACE;
+    case XKB_KEY_Tab:
+    case XKB_KEY_ISO_Left_Tab:
+    case XKB_KEY_KP_Tab:
+        return B_TAB;
+    case XKB_KEY_Return:
+    case XKB_KEY_KP_Enter:
+    case XKB_KEY_ISO_Enter:
+        return B_ENTER;
+    case XKB_KEY_Escape:
+        return B_ESCAPE;
+    case XKB_KEY_Delete:
+    case XKB_KEY_KP_Delete:
+        return B_DELETE;
+    case XKB_KEY_Insert:
+    case XKB_KEY_KP_Insert:
+        return B_INSERT;
+    case XKB_KEY_Home:
+    case XKB_KEY_KP_Home:
+        return B_HOME;
+    case XKB_KEY_End:
+    case XKB_KEY_KP_End:
+        return B_END;
+    case XKB_KEY_Page_Up:
+    case XKB_KEY_KP_Page_Up:
+        return B_PAGE_UP;
+    case XKB_KEY_Page_Down:
+    case XKB_KEY_KP_Page_Down:
+        return B_PAGE_DOWN;
+    case XKB_KEY_Left:
+    case XKB_KEY_KP_Left:
+        return B_LEFT_ARROW;
+    case XKB_KEY_Right:
+    case XKB_KEY_KP_Right:
+        return B_RIGHT_ARROW;
+    case XKB_KEY_Up:
+    case XKB_KEY_KP_Up:
+        return B_UP_ARROW;
+    case XKB_KEY_Down:
+    case XKB_KEY_KP_Down:
+        return B_DOWN_ARROW;
+    default:
+        if (keysym >= XKB_KEY_F1 && keysym <= XKB_KEY_F35)
+            return B_FUNCTION_KEY;
+        return 0;
+    }
+}
+
+} // namespace
+
+Keyboard::~Keyboard()
+{
+    xkb_state_unref(fState);
+    xkb_keymap_unref(fKeymap);
+    xkb_context_unref(fContext);
+}
+
+bool Keyboard::Init(xcb_connection_t* connection)
+{
+    fConnection = connection;
+    uint8 firstEvent = 0;
+    if (!xkb_x11_setup_xkb_extension(
+            connection, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+            XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &firstEvent, nullptr))
+        return false;
+    fFirstEvent = firstEvent;
+    fContext = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    if (fContext == nullptr)
+        return false;
+    fDevice = xkb_x11_get_core_keyboard_device_id(connection);
+    if (fDevice < 0)
+        return false;
+
+    uint16 events = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY |
+                    XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
+    uint16 mapParts = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS |
+                      XCB_XKB_MAP_PART_MODIFIER_MAP | XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS |
+                      XCB_XKB_MAP_PART_KEY_ACTIONS | XCB_XKB_MAP_PART_VIRTUAL_MODS |
+                      XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
+    xcb_xkb_select_events(connection, static_cast<xcb_xkb_device_spec_t>(fDevice), events, 0,
+                          events, mapParts, mapParts, nullptr);
+    // Key repeat comes as repeated presses without releases in between.
+    xcb_discard_reply(connection, xcb_xkb_per_client_flags(
+                                      connection, static_cast<xcb_xkb_device_spec_t>(fDevice),
+                                      XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT,
+                                      XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT, 0, 0, 0)
+                                      .sequence);
+    return _LoadKeymap();
+}
+
+bool Keyboard::_LoadKeymap()
+{
+    xkb_keymap* keymap =
+        xkb_x11_keymap_new_from_device(fContext, fConnection, fDevice, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    if (keymap == nullptr)
+        return false;
+    xkb_state* state = xkb_x11_state_new_from_device(keymap, fConnection, fDevice);
+    if (state == nullptr) {
+        xkb_keymap_unref(keymap);
+        return false;
+    }
+    xkb_state_unref(fState);
+    xkb_keymap_unref(fKeymap);
+    fKeymap = keymap;
+    fState = state;
+    return true;
+}
+
+void Keyboard::HandleEvent(const xcb_generic_event_t* event)
+{
+    // All XKB events share one code; the kind is in the second byte.
+    struct Header
+    {
+        uint8 response_type;
+        uint8 xkbType;
+        uint16 sequence;
+        xcb_timestamp_t time;
+        uint8 deviceID;
+    };
+    const auto* header = reinterpret_cast<const Header*>(event);
+    if (header->deviceID != fDevice)
+        return;
+    switch (header->xkbType) {
+    case XCB_XKB_NEW_KEYBOARD_NOTIFY: {
+        const auto* notify = reinterpret_cast<const xcb_xkb_new_keyboard_notify_event_t*>(event);
+        if (notify->changed & XCB_XKB_NKN_DETAIL_KEYCODES)
+            _LoadKeymap();
+        break;
+    }
+    case XCB_XKB_MAP_NOTIFY:
+        _LoadKeymap();
+        break;
+    case XCB_XKB_STATE_NOTIFY: {
+        const auto* notify = reinterpret_cast<const xcb_xkb_state_notify_event_t*>(event);
+        if (fState != nullptr) {
+            xkb_state_update_mask(fState, notify->baseMods, notify->latchedMods, notify->lockedMods,
+                                  static_cast<xkb_layout_index_t>(notify->baseGroup),
+                                  static_cast<xkb_layout_index_t>(notify->latchedGroup),
+                                  static_cast<xkb_layout_index_t>(notify->lockedGroup));
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+KeyInfo Keyboard::Translate(xcb_keycode_t keycode) const
+{
+    KeyInfo info;
+    info.modifiers = Modifiers();
+    if (fState == nullptr)
+        return info;
+    xkb_keysym_t keysym = xkb_state_key_get_one_sym(fState, keycode);
+    char special = SpecialByte(keysym);
+    if (special != 0) {
+        info.bytes.assign(1, special);
+    } else {
+        char buffer[64];
+        int length = xkb_state_key_get_utf8(fState, keycode, buffer, sizeof(buffer));
+        if (length > 0 && static_cast<size_t>(length) < sizeof(buffer))
+            info.bytes.assign(buffer, static_cast<size_t>(length));
+    }
+    const xkb_keysym_t* plain = nullptr;
+    xkb_layout_index_t layout = xkb_state_key_get_layout(fState, keycode);
+    if (xkb_keymap_key_get_syms_by_level(fKeymap, keycode, layout, 0, &plain) > 0) {
+        char plainSpecial = SpecialByte(plain[0]);
+        info.rawChar =
+            plainSpecial != 0 ? plainSpecial : static_cast<int32>(xkb_keysym_to_utf32(plain[0]));
+    }
+    return info;
+}
+
+uint32 Keyboard::Modifiers() const
+{
+    if (fState == nullptr)
+        return 0;
+    auto active = [this](const char* name) {
+        return xkb_state_mod_name_is_active(fState, name, XKB_STATE_MODS_EFFECTIVE) > 0;
+    };
+    uint32 modifiers = 0;
+    if (active(XKB_MOD_NAME_SHIFT))
+        modifiers |= B_SHIFT_KEY | B_LEFT_SHIFT_KEY;
+    if (active(XKB_MOD_NAME_CTRL))
+        modifiers |= B_CONTROL_KEY | B_COMMAND_KEY | B_LEFT_CONTROL_KEY | B_LEFT_COMMAND_KEY;
+    if (active(XKB_MOD_NAME_ALT))
+        modifiers |= B_OPTION_KEY | B_LEFT_OPTION_KEY;
+    if (active(XKB_MOD_NAME_LOGO))
+        modifiers |= B_MENU_KEY;
+    if (active(XKB_MOD_NAME_CAPS))
+        modifiers |= B_CAPS_LOCK;
+    if (active(XKB_MOD_NAME_NUM))
+        modifiers |= B_NUM_LOCK;
+    return modifiers;
+}
+
+uint32 Keyboard::ModifiersFromState(uint16 state)
+{
+    uint32 modifiers = 0;
+    if (state & XCB_MOD_MASK_SHIFT)
+        modifiers |= B_SHIFT_KEY | B_LEFT_SHIFT_KEY;
+    if (state & XCB_MOD_MASK_CONTROL)
+        modifiers |= B_CONTROL_KEY | B_COMMAND_KEY | B_LEFT_CONTROL_KEY | B_LEFT_COMMAND_KEY;
+    if (state & XCB_MOD_MASK_1)
+        modifiers |= B_OPTION_KEY | B_LEFT_OPTION_KEY;
+    if (state & XCB_MOD_MASK_4)
+        modifiers |= B_MENU_KEY;
+    if (state & XCB_MOD_MASK_LOCK)
+        modifiers |= B_CAPS_LOCK;
+    if (state & XCB_MOD_MASK_2)
+        modifiers |= B_NUM_LOCK;
+    return modifiers;
+}
+
+} // namespace velmoor::x11

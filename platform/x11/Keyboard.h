@@ -1,0 +1,58 @@
+// The keyboard through xkbcommon: the keymap and state of the core keyboard, rebuilt when the
+// server says the keymap changed, and the platform's bytes, raw character and modifiers for a
+// key. Used only by the backend's event thread.
+#ifndef VELMOOR_X11_KEYBOARD_H
+#define VELMOOR_X11_KEYBOARD_H
+
+#include <SupportDefs.h>
+
+#include <string>
+#include <xcb/xcb.h>
+
+struct xkb_context;
+struct xkb_keymap;
+struct xkb_state;
+
+namespace velmoor::x11 {
+
+struct KeyInfo
+{
+    std::string bytes; // what KeyDown() receives; empty for modifier keys
+    int32 rawChar = 0; // the key's character without modifiers
+    uint32 modifiers = 0;
+};
+
+class Keyboard
+{
+public:
+    Keyboard() = default;
+    ~Keyboard();
+    Keyboard(const Keyboard&) = delete;
+    Keyboard& operator=(const Keyboard&) = delete;
+
+    // Sets up XKB on the connection; false when the server has no usable XKB.
+    bool Init(xcb_connection_t* connection);
+    bool IsReady() const { return fState != nullptr; }
+    uint8 FirstEvent() const { return fFirstEvent; }
+
+    // An XKB event (its type is FirstEvent()).
+    void HandleEvent(const xcb_generic_event_t* event);
+    KeyInfo Translate(xcb_keycode_t keycode) const;
+    uint32 Modifiers() const;
+    // The platform's modifiers from a core event's state, when XKB is missing.
+    static uint32 ModifiersFromState(uint16 state);
+
+private:
+    bool _LoadKeymap();
+
+    xcb_connection_t* fConnection = nullptr;
+    xkb_context* fContext = nullptr;
+    xkb_keymap* fKeymap = nullptr;
+    xkb_state* fState = nullptr;
+    int32 fDevice = -1;
+    uint8 fFirstEvent = 0;
+};
+
+} // namespace velmoor::x11
+
+#endif // VELMOOR_X11_KEYBOARD_H

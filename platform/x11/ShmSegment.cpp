@@ -1,0 +1,56 @@
+#include "x11/ShmSegment.h"
+
+#include <cstdlib>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+namespace velmoor::x11 {
+
+ShmSegment::~ShmSegment()
+{
+    Destroy();
+}
+
+bool ShmSegment::Create(xcb_connection_t* connection, size_t size)
+{
+    Destroy();
+    if (size == 0)
+        return false;
+    int id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+    if (id < 0)
+        return false;
+    void* address = shmat(id, nullptr, 0);
+    if (address == reinterpret_cast<void*>(-1)) {
+        shmctl(id, IPC_RMID, nullptr);
+        return false;
+    }
+    xcb_shm_seg_t segment = xcb_generate_id(connection);
+    xcb_generic_error_t* error =
+        xcb_request_check(connection, xcb_shm_attach_checked(connection, segment, id, 0));
+    // Once the server holds it (or failed to), the segment goes when the last user detaches.
+    shmctl(id, IPC_RMID, nullptr);
+    if (error != nullptr) {
+        std::free(error);
+        shmdt(address);
+        return false;
+    }
+    fConnection = connection;
+    fAddress = static_cast<uint8*>(address);
+    fSize = size;
+    fSegment = segment;
+    return true;
+}
+
+void ShmSegment::Destroy()
+{
+    if (fAddress == nullptr)
+        return;
+    xcb_shm_detach(fConnection, fSegment);
+    xcb_flush(fConnection);
+    shmdt(fAddress);
+    fAddress = nullptr;
+    fSize = 0;
+    fSegment = 0;
+}
+
+} // namespace velmoor::x11

@@ -1,0 +1,81 @@
+// Regions: rectangles in, pixels out.
+#include <Region.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+int64 Area(const BRegion& region)
+{
+    int64 area = 0;
+    for (int32 i = 0; i < region.CountRects(); i++) {
+        clipping_rect r = region.RectAtInt(i);
+        area += int64(r.right - r.left + 1) * (r.bottom - r.top + 1);
+    }
+    return area;
+}
+
+TEST(RegionTest, IncludeExcludeAndIntersectCountPixels)
+{
+    BRegion region(BRect(0, 0, 9, 9));
+    EXPECT_EQ(Area(region), 100);
+    region.Include(BRect(5, 5, 14, 14));
+    EXPECT_EQ(Area(region), 100 + 100 - 25);
+    EXPECT_EQ(region.Frame(), BRect(0, 0, 14, 14));
+    region.Exclude(BRect(0, 0, 4, 4));
+    EXPECT_EQ(Area(region), 175 - 25);
+    EXPECT_FALSE(region.Contains(BPoint(2, 2)));
+    EXPECT_TRUE(region.Contains(BPoint(9, 0)));
+    EXPECT_TRUE(region.Contains(BPoint(14, 14)));
+    EXPECT_FALSE(region.Contains(BPoint(15, 14)));
+
+    BRegion other(BRect(8, 8, 20, 20));
+    region.IntersectWith(&other);
+    EXPECT_EQ(Area(region), 7 * 7);
+    EXPECT_EQ(region.Frame(), BRect(8, 8, 14, 14));
+    EXPECT_EQ(region.CountRects(), 1);
+
+    // Rectangles never overlap, whatever went in.
+    BRegion overlapping;
+    for (int32 i = 0; i < 10; i++)
+        overlapping.Include(BRect(i, i, i + 5, i + 5));
+    int64 covered = 0;
+    for (int32 y = -1; y < 20; y++) {
+        for (int32 x = -1; x < 20; x++)
+            covered += overlapping.Contains(x, y) ? 1 : 0;
+    }
+    EXPECT_EQ(Area(overlapping), covered);
+}
+
+TEST(RegionTest, ContainsRectAndIntersects)
+{
+    BRegion region(BRect(0, 0, 9, 9));
+    region.Include(BRect(20, 0, 29, 9));
+    EXPECT_TRUE(region.Contains(BRect(2, 2, 9, 9)));
+    EXPECT_FALSE(region.Contains(BRect(2, 2, 10, 9))) << "column 10 is outside";
+    EXPECT_FALSE(region.Contains(BRect(5, 0, 25, 5)));
+    EXPECT_TRUE(region.Intersects(BRect(9, 9, 19, 19)));
+    EXPECT_FALSE(region.Intersects(BRect(10, 0, 19, 9)));
+}
+
+TEST(RegionTest, EmptyRegionsAndOffsets)
+{
+    BRegion empty;
+    EXPECT_EQ(empty.CountRects(), 0);
+    EXPECT_FALSE(empty.Frame().IsValid());
+    EXPECT_FALSE(empty.Contains(BPoint(0, 0)));
+    BRegion region(BRect(0, 0, 4, 4));
+    region.IntersectWith(&empty);
+    EXPECT_EQ(region.CountRects(), 0);
+    region.Include(BRect(0, 0, 4, 4));
+    region.OffsetBy(10, 20);
+    EXPECT_EQ(region.Frame(), BRect(10, 20, 14, 24));
+    region.Exclude(BRect(0, 0, 100, 100));
+    EXPECT_EQ(region.CountRects(), 0);
+    region.Set(BRect(3, 3, 2, 2));
+    EXPECT_EQ(region.CountRects(), 0) << "an invalid rectangle holds no pixel";
+    region.Set(BRect(0.5, 0.5, 1.2, 1.2));
+    EXPECT_EQ(region.Frame(), BRect(0, 0, 2, 2)) << "fractions widen to whole pixels";
+}
+
+} // namespace

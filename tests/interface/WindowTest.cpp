@@ -1,0 +1,518 @@
+// Windows without a display: their thread, updates, the handler chain, input routing from
+// the messages the backend would post, quitting and the application's closer.
+#include <AppDefs.h>
+#include <Application.h>
+#include <Message.h>
+#include <Region.h>
+#include <View.h>
+#include <Window.h>
+
+#include "DrawingTestSupport.h"
+#include "TestSupport.h"
+#include "interface/Backend.h"
+#include "interface/WindowPrivate.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using velmoor::test::WaitFor;
+
+namespace {
+
+// Everything a view's hooks saw, readable from the test's thread.
+struct Journal
+{
+    std::mutex mutex;
+    std::vector<std::string> entries;
+
+    void Add(const std::string& entry)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        entries.push_back(entry);
+    }
+    std::vector<std::string> Entries()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return entries;
+    }
+    size_t Count(const std::string& prefix)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        size_t count = 0;
+        for (const std::string& entry : entries)
+            count += entry.rfind(prefix, 0) == 0 ? 1 : 0;
+        return count;
+    }
+    bool WaitFor(const std::string& prefix, size_t count = 1)
+    {
+        return velmoor::test::WaitFor([&] { return Count(prefix) >= count; });
+    }
+};
+
+std::string Point(BPoint p)
+{
+    return std::to_string(int(p.x)) + "," + std::to_string(int(p.y));
+}
+
+class Probe : public BView
+{
+public:
+    Probe(BRect frame, const char* name, Journal* journal, uint32 flags = B_WILL_DRAW)
+        : BView(frame, name, B_FOLLOW_NONE, flags), fJournal(journal)
+    {
+    }
+    ~Probe() override
+    {
+        fJournal->Add(std::string("deleted ") + Name() + " in thread " +
+                      std::to_string(find_thread(nullptr)));
+    }
+
+    void Draw(BRect update) override
+    {
+        fJournal->Add(std::string("draw ") + Name() + " " + Point(update.LeftTop()) + " " +
+                      Point(update.RightBottom()));
+        if (fFill.alpha != 0) {
+            SetHighColor(fFill);
+            FillRect(fFillRect.IsValid() ? fFillRect : Bounds());
+        }
+    }
+    void MouseDown(BPoint where) override
+    {
+        int32 clicks = Window()->CurrentMessage()->GetInt32("clicks", 0);
+        int32 buttons = Window()->CurrentMessage()->GetInt32("buttons", 0);
+        fJournal->Add(std::string("down ") + Name() + " " + Point(where) + " clicks " +
+                      std::to_string(clicks) + " buttons " + std::to_string(buttons));
+        if (fCapture)
+            SetMouseEventMask(B_POINTER_EVENTS, B_LOCK_WINDOW_FOCUS | B_SUSPEND_VIEW_FOCUS);
+    }
+    void MouseUp(BPoint where) override
+    {
+        fJournal->Add(std::string("up ") + Name() + " " + Point(where));
+    }
+    void MouseMoved(BPoint where, uint32 transit, const BMessage* drag) override
+    {
+        fJournal->Add(std::string("moved ") + Name() + " " + Point(where) + " transit " +
+                      std::to_string(transit) + (drag != nullptr ? " drag" : ""));
+    }
+    void KeyDown(const char* bytes, int32 numBytes) override
+    {
+        fJournal->Add(std::string("key ") + Name() + " " + std::string(bytes, size_t(numBytes)));
+        BView::KeyDown(bytes, numBytes);
+    }
+    void MakeFocus(bool focus) override
+    {
+        fJournal->Add(std::string(focus ? "focus " : "unfocus ") + Name());
+        BView::MakeFocus(focus);
+    }
+    void MessageReceived(BMessage* message) override
+    {
+        if (message->what == 'PROB')
+            fJournal->Add(std::string("message ") + Name());
+        BView::MessageReceived(message);
+    }
+
+    rgb_color fFill = {0, 0, 0, 0};
+    BRect fFillRect;
+    bool fCapture = false;
+
+private:
+    Journal* fJournal;
+};
+
+std::string DeletedIn(const char* name, thread_id thread)
+{
+    return std::string("deleted ") + name + " in thread " + std::to_string(thread);
+}
+
+// Runs an application in a thread of its own and makes sure it has ended at the end.
+class RunningApp
+{
+public:
+    explicit RunningApp(BApplication* app) : fApp(app), fThread([app] { app->Run(); })
+    {
+        // The constructing thread holds a new looper's lock; the application's own takes it.
+        app->Unlock();
+    }
+    ~RunningApp()
+    {
+        if (fThread.joinable()) {
+            fApp->PostMessage(B_QUIT_REQUESTED);
+            fThread.join();
+        }
+        delete fApp;
+    }
+    void Join() { fThread.join(); }
+    BApplication* App() { return fApp; }
+
+private:
+    BApplication* fApp;
+    std::thread fThread;
+};
+
+class ProbeWindow : public BWindow
+{
+public:
+    ProbeWindow(Journal* journal, uint32 flags = 0, const char* title = "probe")
+        : BWindow(BRect(100, 100, 199, 149), title, B_TITLED_WINDOW, flags), fJournal(journal)
+    {
+    }
+    bool QuitRequested() override
+    {
+        fJournal->Add(std::string("quit requested ") + Title());
+        return fAllowQuit.load();
+    }
+    void MessageReceived(BMessage* message) override
+    {
+        if (message->what == 'PROB')
+            fJournal->Add("message window");
+        BWindow::MessageReceived(message);
+    }
+    std::atomic<bool> fAllowQuit{true};
+
+private:
+    Journal* fJournal;
+};
+
+// The window's image, read while holding its lock.
+rgb_color WindowPixel(BWindow* window, int32 x, int32 y)
+{
+    velmoor::PixelBuffer* canvas = velmoor::WindowAccess::Private(window)->BeginDrawing();
+    const uint8* p = canvas->bits + y * canvas->bytesPerRow + 4 * x;
+    return rgb_color{p[2], p[1], p[0], 255};
+}
+
+BMessage Pointer(uint32 what, BPoint screen, uint32 buttons, int32 clicks = 1)
+{
+    BMessage message(what);
+    message.AddPoint("screen_where", screen);
+    message.AddInt32("buttons", static_cast<int32>(buttons));
+    message.AddInt32("modifiers", 0);
+    if (what == B_MOUSE_DOWN)
+        message.AddInt32("clicks", clicks);
+    return message;
+}
+
+// Motion goes through the sink, as from the backend's thread.
+void Move(BWindow* window, BPoint screen, uint32 buttons, bool inside = true)
+{
+    velmoor::PointerMotion motion;
+    motion.screenWhere = screen;
+    motion.buttons = buttons;
+    motion.inside = inside;
+    static_cast<velmoor::WindowEventSink*>(velmoor::WindowAccess::Private(window))
+        ->PostMotion(motion);
+}
+
+BMessage Key(const char* bytes)
+{
+    BMessage message(B_KEY_DOWN);
+    message.AddString("bytes", bytes);
+    message.AddInt32("modifiers", 0);
+    return message;
+}
+
+TEST(WindowTest, MessagesPostedBeforeShowWaitForTheWindowsThread)
+{
+    Journal journal;
+    auto* window = new ProbeWindow(&journal);
+    auto* view = new Probe(BRect(0, 0, 9, 9), "view", &journal);
+    window->AddChild(view);
+    BMessage message('PROB');
+    window->PostMessage(&message, view);
+    snooze(20000);
+    EXPECT_EQ(journal.Count("message"), 0u) << "nothing runs before the first Show";
+    EXPECT_EQ(window->Thread(), -1);
+    window->Show();
+    ASSERT_TRUE(journal.WaitFor("message window"));
+    // The view did not take it, so it went on to the window.
+    const std::vector<std::string> entries = journal.Entries();
+    auto viewAt = std::find(entries.begin(), entries.end(), "message view");
+    auto windowAt = std::find(entries.begin(), entries.end(), "message window");
+    EXPECT_LT(viewAt, windowAt);
+    thread_id thread = window->Thread();
+    EXPECT_NE(thread, find_thread(nullptr));
+    ASSERT_TRUE(window->Lock());
+    window->Quit();
+    EXPECT_EQ(journal.Count(DeletedIn("view", thread)), 1u) << "deleted in the window's thread";
+}
+
+TEST(WindowTest, InvalidatesCoalesceIntoOneDrawOfWhatNeedsIt)
+{
+    Journal journal;
+    auto* window = new ProbeWindow(&journal);
+    auto* left = new Probe(BRect(0, 0, 49, 49), "left", &journal);
+    auto* right = new Probe(BRect(50, 0, 99, 49), "right", &journal);
+    window->AddChild(left);
+    window->AddChild(right);
+    window->Show();
+    ASSERT_TRUE(journal.WaitFor("draw right"));
+    ASSERT_TRUE(window->Lock());
+    size_t leftDraws = journal.Count("draw left");
+    size_t rightDraws = journal.Count("draw right");
+    left->Invalidate(BRect(1, 1, 5, 5));
+    left->Invalidate(BRect(10, 10, 12, 12));
+    left->Invalidate(BRect(3, 3, 4, 4));
+    window->Unlock();
+    ASSERT_TRUE(journal.WaitFor("draw left", leftDraws + 1));
+    snooze(30000);
+    EXPECT_EQ(journal.Count("draw left"), leftDraws + 1) << "one Draw for three invalidations";
+    EXPECT_EQ(journal.Count("draw right"), rightDraws) << "a view outside the update";
+    EXPECT_EQ(journal.Entries().back(), "draw left 1,1 12,12");
+    ASSERT_TRUE(window->Lock());
+    window->Quit();
+}
+
+TEST(WindowTest, UpdatesFillViewColorsFirstAndClipToWhatEachViewShows)
+{
+    Journal journal;
+    auto* window = new ProbeWindow(&journal);
+    auto* parent = new Probe(BRect(0, 0, 59, 49), "parent", &journal);
+    parent->SetViewColor(0, 0, 255);
+    parent->fFill = make_color(255, 0, 0); // paints its whole bounds red
+    auto* child = new Probe(BRect(10, 10, 19, 19), "child", &journal);
+    child->SetViewColor(0, 255, 0);
+    parent->AddChild(child);
+    // Two siblings that overlap: each paints only part of its bounds, like a hexagon.
+    auto* first = new Probe(BRect(30, 10, 49, 29), "first", &journal);
+    first->fFill = make_color(255, 255, 0);
+    first->fFillRect = BRect(0, 0, 19, 9);
+    auto* second = new Probe(BRect(30, 20, 49, 39), "second", &journal);
+    second->fFill = make_color(0, 255, 255);
+    second->fFillRect = BRect(0, 10, 19, 19);
+    parent->AddChild(first);
+    parent->AddChild(second);
+    window->AddChild(parent);
+    window->Show();
+    ASSERT_TRUE(journal.WaitFor("draw second"));
+    ASSERT_TRUE(window->Lock());
+    // The parent's drawing never covers its child; the child shows its view color.
+    EXPECT_EQ(WindowPixel(window, 5, 5), make_color(255, 0, 0));
+    EXPECT_EQ(WindowPixel(window, 15, 15), make_color(0, 255, 0));
+    // Each sibling's own drawing survives the other's view color.
+    EXPECT_EQ(WindowPixel(window, 40, 15), make_color(255, 255, 0));
+    EXPECT_EQ(WindowPixel(window, 40, 35), make_color(0, 255, 255));
+    window->Quit();
+}
+
+TEST(WindowTest, PointerEventsReachTheViewUnderThePointer)
+{
+    Journal journal;
+    auto* window = new ProbeWindow(&journal);
+    auto* target = new Probe(BRect(10, 10, 29, 29), "target", &journal);
+    auto* other = new Probe(BRect(50, 10, 69, 29), "other", &journal);
+    window->AddChild(target);
+    window->AddChild(other);
+    window->Show();
+
+    // Moving in, across and out: entered, inside, exited.
+    Move(window, BPoint(112, 112), 0);
+    ASSERT_TRUE(journal.WaitFor("moved target 2,2 transit 0"));
+    Move(window, BPoint(113, 112), 0);
+    ASSERT_TRUE(journal.WaitFor("moved target 3,2 transit 1"));
+    Move(window, BPoint(155, 115), 0);
+    ASSERT_TRUE(journal.WaitFor("moved other 5,5 transit 0"));
+    EXPECT_EQ(journal.Count("moved target 45,5 transit 2"), 1u);
+
+    BMessage down = Pointer(B_MOUSE_DOWN, BPoint(115, 112), B_SECONDARY_MOUSE_BUTTON, 2);
+    window->PostMessage(&down);
+    ASSERT_TRUE(journal.WaitFor("down"));
+    EXPECT_EQ(journal.Entries().back(), "down target 5,2 clicks 2 buttons 2");
+    BMessage up = Pointer(B_MOUSE_UP, BPoint(115, 112), 0);
+    window->PostMessage(&up);
+    ASSERT_TRUE(journal.WaitFor("up target 5,2"));
+    ASSERT_TRUE(window->Lock());
+    window->Quit();
+}
+
+TEST(WindowTest, MouseEventMaskKeepsEventsComingOutsideTheView)
+{
+    Journal journal;
+    auto* window = new ProbeWindow(&journal);
+    auto* target = new Probe(BRect(10, 10, 29, 29), "target", &journal);
+    target->fCapture = true;
+    auto* other = new Probe(BRect(50, 10, 69, 29), "other", &journal);
+    window->AddChild(target);
+    window->AddChild(other);
+    window->Show();
+    BMessage down = Pointer(B_MOUSE_DOWN, BPoint(115, 115), B_PRIMARY_MOUSE_BUTTON);
+    window->PostMessage(&down);
+    ASSERT_TRUE(journal.WaitFor("down target"));
+    Move(window, BPoint(155, 115), B_PRIMARY_MOUSE_BUTTON);
+    ASSERT_TRUE(journal.WaitFor("moved target 45,5 transit 2"));
+    Move(window, BPoint(400, 400), B_PRIMARY_MOUSE_BUTTON, false);
+    ASSERT_TRUE(journal.WaitFor("moved target 290,290 transit 3"));
+    BMessage up = Pointer(B_MOUSE_UP, BPoint(400, 400), 0);
+    window->PostMessage(&up);
+    ASSERT_TRUE(journal.WaitFor("up target 290,290"));
+    EXPECT_EQ(journal.Count("moved other"), 0u);
+    // Released: the mask is gone and the view under the pointer gets the next move.
+    Move(window, BPoint(156, 115), 0);
+    ASSERT_TRUE(journal.WaitFor("moved other 6,5 transit 0"));
+    ASSERT_TRUE(window->Lock());
+    window->Quit();
+}
+
+TEST(WindowTest, KeysGoToTheFocusAndTabMovesIt)
+{
+    Journal journal;
+    auto* window = new ProbeWindow(&journal);
+    auto* first = new Probe(BRect(0, 0, 9, 9), "first", &journal, B_WILL_DRAW | B_NAVIGABLE);
+    auto* plain = new Probe(BRect(10, 0, 19, 9), "plain", &journal);
+    auto* second = new Probe(BRect(20, 0, 29, 9), "second", &journal, B_WILL_DRAW | B_NAVIGABLE);
+    window->AddChild(first);
+    window->AddChild(plain);
+    window->AddChild(second);
+    first->MakeFocus(true);
+    EXPECT_TRUE(first->IsFocus());
+    EXPECT_EQ(window->CurrentFocus(), first);
+    window->Show();
+    BMessage a = Key("a");
+    window->PostMessage(&a);
+    ASSERT_TRUE(journal.WaitFor("key first a"));
+    BMessage tab = Key("\t");
+    window->PostMessage(&tab);
+    ASSERT_TRUE(journal.WaitFor("focus second"));
+    EXPECT_EQ(journal.Count("unfocus first"), 1u);
+    BMessage utf8 = Key("é");
+    window->PostMessage(&utf8);
+    ASSERT_TRUE(journal.WaitFor("key second é"));
+    // Escape without the close-on-Escape flag is an ordinary key.
+    BMessage escape = Key("\x1b");
+    window->PostMessage(&escape);
+    ASSERT_TRUE(journal.WaitFor("key second \x1b"));
+    EXPECT_EQ(journal.Count("quit requested"), 0u);
+    ASSERT_TRUE(window->Lock());
+    window->Quit();
+}
+
+TEST(WindowTest, EscapeAndTheCloseBoxAskQuitRequested)
+{
+    for (uint32 what : {uint32(B_KEY_DOWN), uint32(B_QUIT_REQUESTED)}) {
+        Journal journal;
+        auto* window = new ProbeWindow(&journal, B_CLOSE_ON_ESCAPE, "closing");
+        auto* view = new Probe(BRect(0, 0, 9, 9), "view", &journal);
+        window->AddChild(view);
+        view->MakeFocus(true);
+        window->fAllowQuit = false;
+        window->Show();
+        BMessage request = what == B_KEY_DOWN ? Key("\x1b") : BMessage(B_QUIT_REQUESTED);
+        window->PostMessage(&request);
+        ASSERT_TRUE(journal.WaitFor("quit requested closing"));
+        EXPECT_EQ(journal.Count("key"), 0u) << "Escape closes before the focus sees it";
+        snooze(20000);
+        EXPECT_EQ(journal.Count("deleted"), 0u) << "refused: the window stays";
+        window->fAllowQuit = true;
+        window->PostMessage(&request);
+        ASSERT_TRUE(journal.WaitFor("deleted view"));
+        EXPECT_EQ(journal.Count("quit requested"), 2u);
+    }
+}
+
+TEST(WindowTest, LockFromAnotherThreadKeepsTheWindowStill)
+{
+    Journal journal;
+    auto* window = new ProbeWindow(&journal);
+    auto* view = new Probe(BRect(0, 0, 9, 9), "view", &journal);
+    window->AddChild(view);
+    window->Show();
+    ASSERT_TRUE(window->Lock());
+    BMessage message('PROB');
+    window->PostMessage(&message, view);
+    snooze(30000);
+    EXPECT_EQ(journal.Count("message view"), 0u) << "handled only once the lock is free";
+    view->MoveTo(5, 5);
+    window->Unlock();
+    ASSERT_TRUE(journal.WaitFor("message view"));
+    ASSERT_TRUE(window->Lock());
+    EXPECT_EQ(view->Frame().LeftTop(), BPoint(5, 5));
+    window->Quit();
+}
+
+TEST(WindowTest, FrameAndBoundsFollowTheInclusiveRule)
+{
+    Journal journal;
+    auto* window = new ProbeWindow(&journal);
+    EXPECT_EQ(window->Frame(), BRect(100, 100, 199, 149));
+    EXPECT_EQ(window->Bounds(), BRect(0, 0, 99, 49));
+    window->MoveTo(530, 300);
+    window->ResizeTo(199, 99);
+    EXPECT_EQ(window->Frame(), BRect(530, 300, 729, 399));
+    EXPECT_EQ(window->TopView()->Bounds(), BRect(0, 0, 199, 99));
+    EXPECT_EQ(window->ConvertToScreen(BPoint(1, 2)), BPoint(531, 302));
+    window->SetSizeLimits(50, 120, 20, 80);
+    window->ResizeTo(500, 5);
+    EXPECT_EQ(window->Bounds(), BRect(0, 0, 120, 20));
+    window->SetTitle("renamed");
+    EXPECT_STREQ(window->Title(), "renamed");
+    EXPECT_TRUE(window->IsHidden());
+    window->Show();
+    EXPECT_FALSE(window->IsHidden());
+    window->Hide();
+    window->Hide();
+    window->Show();
+    EXPECT_TRUE(window->IsHidden()) << "two Hide calls need two Show calls";
+    window->Show();
+    EXPECT_FALSE(window->IsHidden());
+    ASSERT_TRUE(window->Lock());
+    window->Quit();
+}
+
+class QuitApp : public BApplication
+{
+public:
+    QuitApp() : BApplication("application/x-vnd.Velmoor-InterfaceTest") {}
+};
+
+TEST(WindowTest, ApplicationQuitAsksEveryWindowOnceAndWaitsForThem)
+{
+    Journal journal;
+    RunningApp running(new QuitApp);
+    BApplication* app = running.App();
+    auto* first = new ProbeWindow(&journal, 0, "first");
+    auto* second = new ProbeWindow(&journal, 0, "second");
+    auto* unshown = new ProbeWindow(&journal, 0, "unshown");
+    unshown->AddChild(new Probe(BRect(0, 0, 9, 9), "unshown view", &journal));
+    first->AddChild(new Probe(BRect(0, 0, 9, 9), "first view", &journal));
+    second->AddChild(new Probe(BRect(0, 0, 9, 9), "second view", &journal));
+    EXPECT_EQ(app->CountWindows(), 3);
+    EXPECT_EQ(app->WindowAt(0), first);
+    EXPECT_EQ(app->WindowAt(2), unshown);
+    unshown->Unlock(); // let the application's thread take it
+    first->Show();
+    second->Show();
+    second->fAllowQuit = false;
+
+    app->PostMessage(B_QUIT_REQUESTED);
+    ASSERT_TRUE(journal.WaitFor("quit requested second"));
+    ASSERT_TRUE(journal.WaitFor("deleted first view"));
+    ASSERT_TRUE(journal.WaitFor("deleted unshown view"));
+    EXPECT_EQ(journal.Count("quit requested first"), 1u);
+    EXPECT_EQ(journal.Count("quit requested second"), 1u);
+    snooze(30000);
+    EXPECT_EQ(app->CountWindows(), 1) << "the window that refused stays, and so does the app";
+
+    second->fAllowQuit = true;
+    app->PostMessage(B_QUIT_REQUESTED);
+    running.Join();
+    EXPECT_EQ(journal.Count("deleted second view"), 1u) << "gone before Run() returned";
+    EXPECT_EQ(journal.Count("quit requested second"), 2u);
+    EXPECT_EQ(app->CountWindows(), 0);
+}
+
+TEST(WindowTest, QuitOnWindowCloseQuitsTheApplication)
+{
+    Journal journal;
+    RunningApp running(new QuitApp);
+    auto* window = new ProbeWindow(&journal, B_QUIT_ON_WINDOW_CLOSE, "last");
+    window->Show();
+    window->PostMessage(B_QUIT_REQUESTED);
+    running.Join();
+    EXPECT_EQ(journal.Count("quit requested last"), 1u) << "asked once, not again by the app";
+}
+
+} // namespace
