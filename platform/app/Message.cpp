@@ -19,18 +19,58 @@ using velmoor::kMaxFieldCount;
 using velmoor::kMaxFlatMessageSize;
 using velmoor::kMaxItemCount;
 
-// Items of a field lie back to back in one buffer; ends[i] is where item i stops.
-struct BMessage::Field {
-    std::string name;
+// A message keeps all its bytes in three buffers, so that building one (and unflattening one,
+// which the transport does for every message) costs a few allocations, not a few per field:
+// the names, each with its terminator, in fNames; the items, field after field and item after
+// item, in fData; and for each variable-size field the end of each item (relative to the
+// field's first byte) in fEnds, field after field. A fixed-size field needs no ends.
+struct BMessage::Field
+{
+    uint32 nameOffset = 0;
+    uint32 nameLength = 0;
     type_code type = 0;
     bool fixedSize = false;
-    std::vector<char> data;
-    std::vector<uint32> ends;
+    uint32 count = 0;
+    uint32 dataOffset = 0;
+    uint32 dataSize = 0;
+    uint32 itemSize = 0;   // fixed-size fields
+    uint32 endsOffset = 0; // variable-size fields
 
-    int32 Count() const { return static_cast<int32>(ends.size()); }
-    uint32 Start(int32 index) const { return index == 0 ? 0 : ends[index - 1]; }
-    uint32 Size(int32 index) const { return ends[index] - Start(index); }
+    int32 Count() const { return static_cast<int32>(count); }
 };
+
+uint32 BMessage::_ItemStart(const Field& field, int32 index) const
+{
+    if (field.fixedSize)
+        return field.dataOffset + field.itemSize * static_cast<uint32>(index);
+    return field.dataOffset + (index == 0 ? 0 : fEnds[field.endsOffset + index - 1]);
+}
+
+uint32 BMessage::_ItemSize(const Field& field, int32 index) const
+{
+    if (field.fixedSize)
+        return field.itemSize;
+    uint32 start = index == 0 ? 0 : fEnds[field.endsOffset + index - 1];
+    return fEnds[field.endsOffset + index] - start;
+}
+
+const char* BMessage::_Name(const Field& field) const
+{
+    return fNames.data() + field.nameOffset;
+}
+
+// Moves the offsets of every field after the given one by what it gained or lost.
+void BMessage::_ShiftFieldsAfter(size_t fieldIndex, int64 dataDelta, int64 endsDelta,
+                                 int64 nameDelta)
+{
+    for (size_t i = fieldIndex + 1; i < fFields.size(); i++) {
+        Field& later = fFields[i];
+        later.dataOffset = static_cast<uint32>(later.dataOffset + dataDelta);
+        later.nameOffset = static_cast<uint32>(later.nameOffset + nameDelta);
+        if (!later.fixedSize)
+            later.endsOffset = static_cast<uint32>(later.endsOffset + endsDelta);
+    }
+}
 
 BMessage::BMessage() = default;
 
@@ -50,8 +90,9 @@ BMessage::Field* BMessage::_FindField(const char* name)
 {
     if (name == nullptr)
         return nullptr;
+    size_t length = strlen(name);
     for (Field& field : fFields) {
-        if (field.name == name)
+        if (field.nameLength == length && memcmp(_Name(field), name, length) == 0)
             return &field;
     }
     return nullptr;
@@ -74,7 +115,7 @@ status_t BMessage::GetInfo(type_code typeRequested, int32 index, char** nameFoun
         if (seen++ != index)
             continue;
         if (nameFound != nullptr)
-            *nameFound = const_cast<char*>(field.name.c_str());
+            *nameFound = const_cast<char*>(_Name(field));
         if (typeFound != nullptr)
             *typeFound = field.type;
         if (countFound != nullptr)
@@ -129,6 +170,9 @@ bool BMessage::IsEmpty() const
 status_t BMessage::MakeEmpty()
 {
     fFields.clear();
+    fNames.clear();
+    fData.clear();
+    fEnds.clear();
     return B_OK;
 }
 
@@ -140,35 +184,52 @@ bool BMessage::HasData(const char* name, type_code type, int32 index) const
 // Adding
 
 status_t BMessage::AddData(const char* name, type_code type, const void* data, ssize_t numBytes,
-                           bool isFixedSize, int32 count)
+                           bool isFixedSize, int32)
 {
     if (name == nullptr || numBytes < 0 || (data == nullptr && numBytes > 0) ||
         strlen(name) > 255 || type == B_ANY_TYPE)
         return B_BAD_VALUE;
+    size_t size = static_cast<size_t>(numBytes);
+    if (fData.size() + size > kMaxFlatMessageSize)
+        return B_NO_MEMORY;
+    const char* bytes = static_cast<const char*>(data);
     Field* field = _FindField(name);
     if (field == nullptr) {
         if (fFields.size() >= kMaxFieldCount)
             return B_NO_MEMORY;
         Field added;
-        added.name = name;
+        added.nameOffset = static_cast<uint32>(fNames.size());
+        added.nameLength = static_cast<uint32>(strlen(name));
         added.type = type;
         added.fixedSize = isFixedSize;
-        // count is only a hint of how many items will follow; it must not size anything.
-        added.ends.reserve(static_cast<size_t>(std::clamp<int32>(count, 1, 64)));
-        fFields.push_back(std::move(added));
-        field = &fFields.back();
-    } else {
-        if (field->type != type)
-            return B_BAD_TYPE;
-        if (field->fixedSize && field->Size(0) != static_cast<uint32>(numBytes))
-            return B_BAD_VALUE;
+        added.count = 1;
+        added.dataOffset = static_cast<uint32>(fData.size());
+        added.dataSize = static_cast<uint32>(size);
+        added.itemSize = static_cast<uint32>(size);
+        added.endsOffset = static_cast<uint32>(fEnds.size());
+        fNames.append(name, added.nameLength + 1);
+        fData.insert(fData.end(), bytes, bytes + size);
+        if (!isFixedSize)
+            fEnds.push_back(static_cast<uint32>(size));
+        fFields.push_back(added);
+        return B_OK;
     }
-    size_t size = static_cast<size_t>(numBytes);
-    if (field->data.size() + size > kMaxFlatMessageSize || field->ends.size() >= kMaxItemCount)
+    if (field->type != type)
+        return B_BAD_TYPE;
+    if (field->fixedSize && field->itemSize != static_cast<uint32>(size))
+        return B_BAD_VALUE;
+    if (field->count >= kMaxItemCount)
         return B_NO_MEMORY;
-    const char* bytes = static_cast<const char*>(data);
-    field->data.insert(field->data.end(), bytes, bytes + size);
-    field->ends.push_back(static_cast<uint32>(field->data.size()));
+    size_t fieldIndex = static_cast<size_t>(field - fFields.data());
+    fData.insert(fData.begin() + field->dataOffset + field->dataSize, bytes, bytes + size);
+    field->dataSize += static_cast<uint32>(size);
+    int64 endsDelta = 0;
+    if (!field->fixedSize) {
+        fEnds.insert(fEnds.begin() + field->endsOffset + field->count, field->dataSize);
+        endsDelta = 1;
+    }
+    field->count++;
+    _ShiftFieldsAfter(fieldIndex, static_cast<int64>(size), endsDelta, 0);
     return B_OK;
 }
 
@@ -289,9 +350,9 @@ status_t BMessage::_FindItem(const char* name, type_code type, int32 index, cons
     if (index >= field->Count())
         return B_BAD_INDEX;
     if (data != nullptr)
-        *data = field->data.data() + field->Start(index);
+        *data = fData.data() + _ItemStart(*field, index);
     if (size != nullptr)
-        *size = static_cast<ssize_t>(field->Size(index));
+        *size = static_cast<ssize_t>(_ItemSize(*field, index));
     return B_OK;
 }
 
@@ -340,11 +401,11 @@ status_t BMessage::FindBool(const char* name, bool* value) const
 }
 
 #define VELMOOR_FIND_SCALAR(Name, Type, Code)                                                      \
-    status_t BMessage::Find##Name(const char* name, int32 index, Type* value) const              \
+    status_t BMessage::Find##Name(const char* name, int32 index, Type* value) const                \
     {                                                                                              \
         return _FindValue(name, Code, index, value);                                               \
     }                                                                                              \
-    status_t BMessage::Find##Name(const char* name, Type* value) const                           \
+    status_t BMessage::Find##Name(const char* name, Type* value) const                             \
     {                                                                                              \
         return _FindValue(name, Code, 0, value);                                                   \
     }
@@ -514,26 +575,30 @@ status_t BMessage::ReplaceData(const char* name, type_code type, int32 index, co
         return B_BAD_TYPE;
     if (index >= field->Count())
         return B_BAD_INDEX;
-    uint32 start = field->Start(index);
-    uint32 oldSize = field->Size(index);
+    uint32 start = _ItemStart(*field, index);
+    uint32 oldSize = _ItemSize(*field, index);
     uint32 newSize = static_cast<uint32>(numBytes);
     if (field->fixedSize && oldSize != newSize)
         return B_BAD_VALUE;
     const char* bytes = static_cast<const char*>(data);
     if (oldSize == newSize) {
-        memcpy(field->data.data() + start, bytes, newSize);
+        if (newSize > 0)
+            memcpy(fData.data() + start, bytes, newSize);
         return B_OK;
     }
-    field->data.erase(field->data.begin() + start, field->data.begin() + start + oldSize);
-    field->data.insert(field->data.begin() + start, bytes, bytes + newSize);
+    if (fData.size() - oldSize + newSize > kMaxFlatMessageSize)
+        return B_NO_MEMORY;
+    fData.erase(fData.begin() + start, fData.begin() + start + oldSize);
+    fData.insert(fData.begin() + start, bytes, bytes + newSize);
     int64 delta = static_cast<int64>(newSize) - static_cast<int64>(oldSize);
-    for (size_t i = static_cast<size_t>(index); i < field->ends.size(); i++)
-        field->ends[i] = static_cast<uint32>(field->ends[i] + delta);
+    for (uint32 i = static_cast<uint32>(index); i < field->count; i++)
+        fEnds[field->endsOffset + i] = static_cast<uint32>(fEnds[field->endsOffset + i] + delta);
+    field->dataSize = static_cast<uint32>(field->dataSize + delta);
+    _ShiftFieldsAfter(static_cast<size_t>(field - fFields.data()), delta, 0, 0);
     return B_OK;
 }
 
-status_t BMessage::ReplaceData(const char* name, type_code type, const void* data,
-                               ssize_t numBytes)
+status_t BMessage::ReplaceData(const char* name, type_code type, const void* data, ssize_t numBytes)
 {
     return ReplaceData(name, type, 0, data, numBytes);
 }
@@ -605,37 +670,50 @@ status_t BMessage::RemoveData(const char* name, int32 index)
         return B_BAD_VALUE;
     if (index < 0)
         return B_BAD_INDEX;
-    for (auto it = fFields.begin(); it != fFields.end(); ++it) {
-        if (it->name != name)
-            continue;
-        if (index >= it->Count())
-            return B_BAD_INDEX;
-        if (it->Count() == 1) {
-            fFields.erase(it);
-            return B_OK;
-        }
-        uint32 start = it->Start(index);
-        uint32 size = it->Size(index);
-        it->data.erase(it->data.begin() + start, it->data.begin() + start + size);
-        it->ends.erase(it->ends.begin() + index);
-        for (size_t i = static_cast<size_t>(index); i < it->ends.size(); i++)
-            it->ends[i] -= size;
-        return B_OK;
+    Field* field = _FindField(name);
+    if (field == nullptr)
+        return B_NAME_NOT_FOUND;
+    if (index >= field->Count())
+        return B_BAD_INDEX;
+    if (field->count == 1)
+        return RemoveName(name);
+    uint32 start = _ItemStart(*field, index);
+    uint32 size = _ItemSize(*field, index);
+    fData.erase(fData.begin() + start, fData.begin() + start + size);
+    int64 endsDelta = 0;
+    if (!field->fixedSize) {
+        for (uint32 i = static_cast<uint32>(index) + 1; i < field->count; i++)
+            fEnds[field->endsOffset + i] -= size;
+        fEnds.erase(fEnds.begin() + field->endsOffset + index);
+        endsDelta = -1;
     }
-    return B_NAME_NOT_FOUND;
+    field->count--;
+    field->dataSize -= size;
+    _ShiftFieldsAfter(static_cast<size_t>(field - fFields.data()), -static_cast<int64>(size),
+                      endsDelta, 0);
+    return B_OK;
 }
 
 status_t BMessage::RemoveName(const char* name)
 {
     if (name == nullptr)
         return B_BAD_VALUE;
-    for (auto it = fFields.begin(); it != fFields.end(); ++it) {
-        if (it->name == name) {
-            fFields.erase(it);
-            return B_OK;
-        }
+    Field* field = _FindField(name);
+    if (field == nullptr)
+        return B_NAME_NOT_FOUND;
+    size_t fieldIndex = static_cast<size_t>(field - fFields.data());
+    Field gone = *field;
+    fData.erase(fData.begin() + gone.dataOffset, fData.begin() + gone.dataOffset + gone.dataSize);
+    int64 endsDelta = 0;
+    if (!gone.fixedSize) {
+        fEnds.erase(fEnds.begin() + gone.endsOffset, fEnds.begin() + gone.endsOffset + gone.count);
+        endsDelta = -static_cast<int64>(gone.count);
     }
-    return B_NAME_NOT_FOUND;
+    fNames.erase(gone.nameOffset, gone.nameLength + 1);
+    _ShiftFieldsAfter(fieldIndex, -static_cast<int64>(gone.dataSize), endsDelta,
+                      -static_cast<int64>(gone.nameLength + 1));
+    fFields.erase(fFields.begin() + static_cast<ptrdiff_t>(fieldIndex));
+    return B_OK;
 }
 
 bool BMessage::WasDropped() const
@@ -715,7 +793,10 @@ private:
 
 // Items of the platform's own types have the sizes their Find calls expect; strings end with
 // their terminator. Other types are opaque bytes.
-bool ItemsFitType(type_code type, const std::vector<char>& data, const std::vector<uint32>& ends)
+// Items of the platform's own types have the sizes their Find calls expect; strings end with
+// their terminator. Other types are opaque bytes. ends are relative to the first item.
+bool ItemsFitType(type_code type, bool fixedSize, uint32 itemSize, uint32 count, const char* data,
+                  const uint32* ends)
 {
     size_t expected = 0;
     switch (type) {
@@ -745,7 +826,8 @@ bool ItemsFitType(type_code type, const std::vector<char>& data, const std::vect
         break;
     case B_STRING_TYPE: {
         uint32 start = 0;
-        for (uint32 end : ends) {
+        for (uint32 i = 0; i < count; i++) {
+            uint32 end = fixedSize ? itemSize * (i + 1) : ends[i];
             if (end == start || data[end - 1] != '\0')
                 return false;
             start = end;
@@ -755,11 +837,13 @@ bool ItemsFitType(type_code type, const std::vector<char>& data, const std::vect
     default:
         return true;
     }
+    if (fixedSize)
+        return itemSize == expected;
     uint32 start = 0;
-    for (uint32 end : ends) {
-        if (end - start != expected)
+    for (uint32 i = 0; i < count; i++) {
+        if (ends[i] - start != expected)
             return false;
-        start = end;
+        start = ends[i];
     }
     return true;
 }
@@ -770,11 +854,8 @@ ssize_t BMessage::FlattenedSize() const
 {
     size_t size = kFlatHeaderSize;
     for (const Field& field : fFields) {
-        size += 4 + 1 + 1 + field.name.size() + 4;
-        if (field.fixedSize)
-            size += 4 + field.data.size();
-        else
-            size += 4 * field.ends.size() + field.data.size();
+        size += 4 + 1 + 1 + field.nameLength + 4 + field.dataSize;
+        size += field.fixedSize ? 4 : 4 * static_cast<size_t>(field.count);
     }
     return static_cast<ssize_t>(size);
 }
@@ -801,16 +882,16 @@ status_t BMessage::Flatten(char* buffer, ssize_t size) const
     for (const Field& field : fFields) {
         out.U32(field.type);
         out.U8(field.fixedSize ? kFieldFixedSize : 0);
-        out.U8(static_cast<uint8>(field.name.size()));
-        out.Bytes(field.name.data(), field.name.size());
-        out.U32(static_cast<uint32>(field.ends.size()));
+        out.U8(static_cast<uint8>(field.nameLength));
+        out.Bytes(_Name(field), field.nameLength);
+        out.U32(field.count);
         if (field.fixedSize) {
-            out.U32(field.Size(0));
-            out.Bytes(field.data.data(), field.data.size());
+            out.U32(field.itemSize);
+            out.Bytes(fData.data() + field.dataOffset, field.dataSize);
         } else {
             for (int32 i = 0; i < field.Count(); i++) {
-                out.U32(field.Size(i));
-                out.Bytes(field.data.data() + field.Start(i), field.Size(i));
+                out.U32(_ItemSize(field, i));
+                out.Bytes(fData.data() + _ItemStart(field, i), _ItemSize(field, i));
             }
         }
     }
@@ -852,8 +933,15 @@ status_t BMessage::Unflatten(const char* buffer, ssize_t size)
         return B_BAD_DATA;
     in = Reader(buffer + kFlatHeaderSize, total - kFlatHeaderSize);
 
+    // Built aside and swapped in, so that a failure leaves the message as it was. The
+    // reservations are bounded by the bytes given.
     std::vector<Field> fields;
+    std::string names;
+    std::vector<char> data;
+    std::vector<uint32> ends;
     fields.reserve(fieldCount);
+    names.reserve(std::min<size_t>(fieldCount * 16, total));
+    data.reserve(total - kFlatHeaderSize);
     size_t itemsSeen = 0;
     for (uint32 f = 0; f < fieldCount; f++) {
         Field field;
@@ -864,15 +952,26 @@ status_t BMessage::Unflatten(const char* buffer, ssize_t size)
         const char* name = in.Take(nameLength);
         if (name == nullptr || memchr(name, '\0', nameLength) != nullptr)
             return B_BAD_DATA;
-        field.name.assign(name, nameLength);
         if ((fieldFlags & ~kFieldFixedSize) != 0 || field.type == B_ANY_TYPE || !in.U32(&count))
             return B_BAD_DATA;
+        for (const Field& earlier : fields) {
+            if (earlier.nameLength == nameLength &&
+                memcmp(names.data() + earlier.nameOffset, name, nameLength) == 0)
+                return B_BAD_DATA;
+        }
+        field.nameOffset = static_cast<uint32>(names.size());
+        field.nameLength = nameLength;
+        names.append(name, nameLength);
+        names.push_back('\0');
         field.fixedSize = (fieldFlags & kFieldFixedSize) != 0;
         // Every field holds at least one item; the count is bounded before anything is sized
         // by it.
         itemsSeen += count;
         if (count == 0 || itemsSeen > kMaxItemCount)
             return B_BAD_DATA;
+        field.count = count;
+        field.dataOffset = static_cast<uint32>(data.size());
+        field.endsOffset = static_cast<uint32>(ends.size());
         if (field.fixedSize) {
             uint32 itemSize;
             if (!in.U32(&itemSize))
@@ -881,14 +980,13 @@ status_t BMessage::Unflatten(const char* buffer, ssize_t size)
             if (bytes > in.Left())
                 return B_BAD_DATA;
             const char* items = in.Take(static_cast<size_t>(bytes));
-            field.data.assign(items, items + bytes);
-            field.ends.resize(count);
-            for (uint32 i = 0; i < count; i++)
-                field.ends[i] = itemSize * (i + 1);
+            data.insert(data.end(), items, items + bytes);
+            field.itemSize = itemSize;
+            field.dataSize = static_cast<uint32>(bytes);
         } else {
             if (static_cast<uint64>(count) * 4 > in.Left())
                 return B_BAD_DATA;
-            field.ends.reserve(count);
+            uint32 end = 0;
             for (uint32 i = 0; i < count; i++) {
                 uint32 itemSize;
                 if (!in.U32(&itemSize))
@@ -896,23 +994,25 @@ status_t BMessage::Unflatten(const char* buffer, ssize_t size)
                 const char* item = in.Take(itemSize);
                 if (item == nullptr)
                     return B_BAD_DATA;
-                field.data.insert(field.data.end(), item, item + itemSize);
-                field.ends.push_back(static_cast<uint32>(field.data.size()));
+                data.insert(data.end(), item, item + itemSize);
+                end += itemSize;
+                ends.push_back(end);
             }
+            field.dataSize = end;
         }
-        if (!ItemsFitType(field.type, field.data, field.ends))
+        if (!ItemsFitType(field.type, field.fixedSize, field.itemSize, count,
+                          data.data() + field.dataOffset, ends.data() + field.endsOffset))
             return B_BAD_DATA;
-        for (const Field& earlier : fields) {
-            if (earlier.name == field.name)
-                return B_BAD_DATA;
-        }
-        fields.push_back(std::move(field));
+        fields.push_back(field);
     }
     if (in.Left() != 0)
         return B_BAD_DATA;
 
     what = code;
     fFields = std::move(fields);
+    fNames = std::move(names);
+    fData = std::move(data);
+    fEnds = std::move(ends);
     fDropped = (flags & kFlagDropped) != 0;
     fDropPoint.Set(dropX, dropY);
     fDropOffset.Set(offsetX, offsetY);
@@ -958,7 +1058,7 @@ void BMessage::PrintToStream() const
     printf("BMessage('%s') {%s\n", text, fDropped ? " dropped" : "");
     for (const Field& field : fFields) {
         code(field.type, text);
-        printf("        %s, type = '%s', count = %d\n", field.name.c_str(), text, field.Count());
+        printf("        %s, type = '%s', count = %d\n", _Name(field), text, field.Count());
     }
     printf("}\n");
 }

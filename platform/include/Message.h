@@ -44,8 +44,8 @@ public:
 
     // Field information. With B_ANY_TYPE, GetInfo by index counts every field; otherwise the
     // n-th field of that type, in field order. nameFound points into the message.
-    status_t GetInfo(type_code typeRequested, int32 index, char** nameFound,
-                     type_code* typeFound, int32* countFound = nullptr) const;
+    status_t GetInfo(type_code typeRequested, int32 index, char** nameFound, type_code* typeFound,
+                     int32* countFound = nullptr) const;
     status_t GetInfo(const char* name, type_code* typeFound, int32* countFound = nullptr) const;
     status_t GetInfo(const char* name, type_code* typeFound, bool* fixedSize) const;
     status_t GetInfo(const char* name, type_code* typeFound, int32* countFound,
@@ -79,11 +79,10 @@ public:
     status_t AddMessage(const char* name, const BMessage* message);
 
     // Finding. B_NAME_NOT_FOUND for a missing name, B_BAD_TYPE for another type, B_BAD_INDEX
-    // for a missing item. Data pointers stay valid until the field changes.
+    // for a missing item. Data and string pointers stay valid until the message changes.
     status_t FindData(const char* name, type_code type, int32 index, const void** data,
                       ssize_t* numBytes) const;
-    status_t FindData(const char* name, type_code type, const void** data,
-                      ssize_t* numBytes) const;
+    status_t FindData(const char* name, type_code type, const void** data, ssize_t* numBytes) const;
     status_t FindBool(const char* name, int32 index, bool* value) const;
     status_t FindBool(const char* name, bool* value) const;
     status_t FindInt8(const char* name, int32 index, int8* value) const;
@@ -163,12 +162,19 @@ private:
 
     Field* _FindField(const char* name);
     const Field* _FindField(const char* name) const;
+    uint32 _ItemStart(const Field& field, int32 index) const;
+    uint32 _ItemSize(const Field& field, int32 index) const;
+    const char* _Name(const Field& field) const;
+    void _ShiftFieldsAfter(size_t fieldIndex, int64 dataDelta, int64 endsDelta, int64 nameDelta);
     status_t _FindItem(const char* name, type_code type, int32 index, const void** data,
                        ssize_t* size) const;
     template <typename T>
     status_t _FindValue(const char* name, type_code type, int32 index, T* value) const;
 
     std::vector<Field> fFields;
+    std::string fNames;        // every field's name with its terminator
+    std::vector<char> fData;   // every field's items, field after field
+    std::vector<uint32> fEnds; // item ends of the variable-size fields
     bool fDropped = false;
     BPoint fDropPoint;
     BPoint fDropOffset;

@@ -71,9 +71,10 @@ void ExpectEveryType(const BMessage& message)
     EXPECT_EQ(message.FindMessenger("be:clientAddress", &messenger), B_OK);
 
     // Field order is kept: the n-th field of any type.
-    const char* names[] = {"be:targetName", "be:invokePoint", "be:value", "when",
-                           "be:requestedValues", "be:initialValue", "text/plain", "blob",
-                           "float", "rect", "inner", "be:clientAddress"};
+    const char* names[] = {
+        "be:targetName",   "be:invokePoint",  "be:value", "when",  "be:requestedValues",
+        "be:initialValue", "text/plain",      "blob",     "float", "rect",
+        "inner",           "be:clientAddress"};
     for (int32 i = 0; i < 12; i++) {
         char* name;
         type_code type;
@@ -234,7 +235,8 @@ TEST(Message, MalformedBytesAreRefused)
     for (size_t length = 0; length < flat.size(); length++)
         EXPECT_NE(message.Unflatten(flat.data(), static_cast<ssize_t>(length)), B_OK) << length;
 
-    struct Case {
+    struct Case
+    {
         const char* what;
         size_t offset;
         uint32 value;
@@ -251,8 +253,7 @@ TEST(Message, MalformedBytesAreRefused)
     for (const Case& c : cases) {
         std::vector<char> bad = flat;
         memcpy(bad.data() + c.offset, &c.value, 4);
-        EXPECT_NE(message.Unflatten(bad.data(), static_cast<ssize_t>(bad.size())), B_OK)
-            << c.what;
+        EXPECT_NE(message.Unflatten(bad.data(), static_cast<ssize_t>(bad.size())), B_OK) << c.what;
     }
 
     // A string item without its terminator and a bool of two bytes break the type's rule.
@@ -301,4 +302,64 @@ TEST(Errors, TextsOfStatusCodes)
     // The system's own errno values keep their texts.
     EXPECT_STREQ(strerror(ENOENT), "No such file or directory");
     EXPECT_EQ(velmoor::StatusFromErrno(EACCES), B_PERMISSION_DENIED);
+}
+
+// Fields share the message's buffers, so a change to an early field moves every later one:
+// edit the first fields after later ones exist and check that everything still reads back,
+// directly and after a round trip through the flat form.
+TEST(Message, EditingEarlierFieldsKeepsLaterOnesIntact)
+{
+    BMessage message('edit');
+    message.AddString("strings", "one");
+    message.AddInt32("numbers", 1);
+    message.AddData("raw", B_RAW_TYPE, "xy", 2, false);
+    message.AddString("tail", "end");
+
+    ASSERT_EQ(message.AddString("strings", "two"), B_OK);
+    ASSERT_EQ(message.AddInt32("numbers", 2), B_OK);
+    ASSERT_EQ(message.AddData("raw", B_RAW_TYPE, "zzz", 3, false), B_OK);
+    ASSERT_EQ(message.ReplaceString("strings", 0, "a much longer first string"), B_OK);
+    ASSERT_EQ(message.ReplaceInt32("numbers", 0, 10), B_OK);
+    ASSERT_EQ(message.RemoveData("raw", 0), B_OK);
+
+    auto check = [](const BMessage& m, const char* step) {
+        const char* text;
+        ASSERT_EQ(m.FindString("strings", 0, &text), B_OK) << step;
+        EXPECT_STREQ(text, "a much longer first string") << step;
+        ASSERT_EQ(m.FindString("strings", 1, &text), B_OK) << step;
+        EXPECT_STREQ(text, "two") << step;
+        int32 value;
+        ASSERT_EQ(m.FindInt32("numbers", 1, &value), B_OK) << step;
+        EXPECT_EQ(value, 2) << step;
+        const void* data;
+        ssize_t size;
+        ASSERT_EQ(m.FindData("raw", B_RAW_TYPE, 0, &data, &size), B_OK) << step;
+        EXPECT_EQ(std::string(static_cast<const char*>(data), size), "zzz") << step;
+        EXPECT_EQ(m.FindData("raw", B_RAW_TYPE, 1, &data, &size), B_BAD_INDEX) << step;
+        EXPECT_STREQ(m.GetString("tail"), "end") << step;
+    };
+    check(message, "edited");
+    ASSERT_EQ(message.GetInt32("numbers", 0), 10);
+    std::vector<char> flat = Flat(message);
+    BMessage copy;
+    ASSERT_EQ(copy.Unflatten(flat.data(), static_cast<ssize_t>(flat.size())), B_OK);
+    check(copy, "unflattened");
+
+    // Removing a whole early field leaves the later ones where they were in field order.
+    ASSERT_EQ(copy.RemoveName("strings"), B_OK);
+    ASSERT_EQ(copy.RemoveName("numbers"), B_OK);
+    char* name;
+    type_code type;
+    ASSERT_EQ(copy.GetInfo(B_ANY_TYPE, 0, &name, &type), B_OK);
+    EXPECT_STREQ(name, "raw");
+    ASSERT_EQ(copy.GetInfo(B_ANY_TYPE, 1, &name, &type), B_OK);
+    EXPECT_STREQ(name, "tail");
+    EXPECT_STREQ(copy.GetString("tail"), "end");
+    ASSERT_EQ(copy.AddInt32("numbers", 5), B_OK);
+    EXPECT_EQ(copy.GetInt32("numbers", 0), 5);
+    std::vector<char> again = Flat(copy);
+    BMessage last;
+    ASSERT_EQ(last.Unflatten(again.data(), static_cast<ssize_t>(again.size())), B_OK);
+    EXPECT_STREQ(last.GetString("tail"), "end");
+    EXPECT_EQ(last.GetInt32("numbers", 0), 5);
 }
