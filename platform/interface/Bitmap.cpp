@@ -65,7 +65,7 @@ public:
     bool IsLocked() const { return fDepth > 0 && fOwner == std::this_thread::get_id(); }
 
 private:
-    BBitmap* fBitmap;
+    [[maybe_unused]] BBitmap* fBitmap;
     PixelBuffer fCanvas;
     BView* fTop = nullptr;
     std::recursive_mutex fMutex;
