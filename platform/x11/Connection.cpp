@@ -193,7 +193,8 @@ bool Connection::_Open()
         fHasXFixes = reply != nullptr && reply->major_version >= 1;
     }
 
-    uint32 rootEvents[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
+    // Structure notices bring the settings manager's MANAGER announcement.
+    uint32 rootEvents[] = {XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE};
     xcb_change_window_attributes(fConnection, fScreen->root, XCB_CW_EVENT_MASK, rootEvents);
     _ReadRootProperties();
     xcb_flush(fConnection);

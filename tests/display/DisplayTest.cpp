@@ -1,0 +1,535 @@
+// Windows, input, the screen and cursors on a real X server: the probe program runs on a
+// private Xvfb, with and without a window manager, and is driven with XTest input.
+#include "DisplayHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <sstream>
+#include <sys/wait.h>
+#include <xcb/xcb.h>
+
+using velmoor::test::CursorImage;
+using velmoor::test::DisplayServer;
+using velmoor::test::Now;
+using velmoor::test::Rgb;
+using velmoor::test::TestProgram;
+using velmoor::test::WindowGeometry;
+
+namespace {
+
+const Rgb kProbeColor = {40, 120, 200};
+const Rgb kBlack = {0, 0, 0};
+
+struct Placed
+{
+    xcb_window_t window = 0;
+    WindowGeometry geometry;
+};
+
+class DisplayTest : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        DisplayServer::Options options;
+        options.windowManager = GetParam();
+        fServer = std::make_unique<DisplayServer>(options);
+        ASSERT_TRUE(fServer->IsRunning()) << fServer->Error();
+    }
+
+    void TearDown() override
+    {
+        if (HasFailure() && fServer && fServer->IsRunning()) {
+            const ::testing::TestInfo* info =
+                ::testing::UnitTest::GetInstance()->current_test_info();
+            std::string name = std::string(info->test_suite_name()) + "." + info->name();
+            for (char& c : name) {
+                if (c == '/')
+                    c = '_';
+            }
+            std::string path = fServer->SaveScreenshot(name);
+            if (!path.empty())
+                std::fprintf(stderr, "screen saved to %s\n", path.c_str());
+            for (const std::unique_ptr<TestProgram>& program : fPrograms)
+                std::fprintf(stderr, "a program %s\n", Describe(*program).c_str());
+        }
+    }
+
+    // The fixture keeps the programs until the test is over, for the failure report.
+    TestProgram* Start(std::vector<std::string> arguments)
+    {
+        arguments.insert(arguments.begin(), VELMOOR_DISPLAY_PROBE);
+        fPrograms.push_back(std::make_unique<TestProgram>(*fServer, arguments));
+        return fPrograms.back().get();
+    }
+
+    // Waits until the probe's window shows its picture; the window's content area then.
+    Placed WaitShown(TestProgram& program, const std::string& title)
+    {
+        Placed placed;
+        if (!program.WaitForLine("drawn 1")) {
+            ADD_FAILURE() << "the program never drew: " << Describe(program);
+            return placed;
+        }
+        placed.window = fServer->WaitForWindow(title);
+        if (placed.window == 0) {
+            ADD_FAILURE() << "no window titled \"" << title << "\": " << Describe(program);
+            return placed;
+        }
+        placed.geometry = fServer->Geometry(placed.window);
+        WindowGeometry g = placed.geometry;
+        // Inside, away from the black mark in the top left corner.
+        fServer->WaitForPixel(g.x + g.width / 2, g.y + g.height / 2,
+                              [](Rgb c) { return c == kProbeColor; });
+        return placed;
+    }
+
+    static std::string Describe(TestProgram& program)
+    {
+        std::string text = program.IsRunning() ? "running, said:" : "ended, said:";
+        for (const std::string& line : program.Lines())
+            text += " [" + line + "]";
+        return text;
+    }
+
+    // The probe's window has the keyboard.
+    bool WaitFocused(TestProgram& program, xcb_window_t window)
+    {
+        Microseconds deadline = Now() + 5000000;
+        while (Now() < deadline) {
+            if (fServer->InputFocus() == window)
+                return program.WaitForLine("activated 1");
+            velmoor::test::Pause(10000);
+        }
+        return false;
+    }
+
+    using Microseconds = velmoor::test::Microseconds;
+    std::unique_ptr<DisplayServer> fServer;
+    std::vector<std::unique_ptr<TestProgram>> fPrograms;
+};
+
+std::string Name(const ::testing::TestParamInfo<bool>& info)
+{
+    return info.param ? "Openbox" : "NoWindowManager";
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, DisplayTest, ::testing::Values(false, true), Name);
+
+TEST_P(DisplayTest, WindowOpensAtTheRequestedContentFrameWithItsTitle)
+{
+    auto program = Start({"--title", "Placed Window", "--frame", "130,140,329,239"});
+    Placed placed = WaitShown(*program, "Placed Window");
+    ASSERT_NE(placed.window, 0u);
+    EXPECT_EQ(placed.geometry.x, 130);
+    EXPECT_EQ(placed.geometry.y, 140);
+    EXPECT_EQ(placed.geometry.width, 200);
+    EXPECT_EQ(placed.geometry.height, 100);
+    // The picture covers exactly the content area: the mark at its corner, the view's color
+    // up to its last pixel, something else just outside.
+    EXPECT_TRUE(fServer->WaitForPixel(130, 140, [](Rgb c) { return c == kBlack; }));
+    EXPECT_TRUE(fServer->WaitForPixel(329, 239, [](Rgb c) { return c == kProbeColor; }));
+    velmoor::test::Image around = fServer->Capture(129, 139, 202, 102);
+    EXPECT_FALSE(velmoor::test::ToRgb(around.At(0, 50)) == kProbeColor);
+    EXPECT_FALSE(velmoor::test::ToRgb(around.At(201, 50)) == kProbeColor);
+    EXPECT_FALSE(velmoor::test::ToRgb(around.At(100, 101)) == kProbeColor);
+
+    program->Send("frame");
+    std::string line;
+    ASSERT_TRUE(program->WaitForLine("frame", &line));
+    EXPECT_EQ(line, "frame 130 140 329 239");
+
+    // Moving keeps the content's corner where it was asked to go.
+    program->Send("move 400 300");
+    EXPECT_TRUE(fServer->WaitForGeometry(
+        placed.window, [](const WindowGeometry& g) { return g.x == 400 && g.y == 300; }));
+    EXPECT_TRUE(fServer->WaitForPixel(500, 350, [](Rgb c) { return c == kProbeColor; }));
+}
+
+TEST_P(DisplayTest, HideAndShowUnmapAndMapTheWindow)
+{
+    auto program = Start({"--title", "Hiding", "--frame", "200,200,299,299"});
+    Placed placed = WaitShown(*program, "Hiding");
+    ASSERT_NE(placed.window, 0u);
+    program->Send("hide");
+    EXPECT_TRUE(program->WaitForLine("hidden 1"));
+    EXPECT_TRUE(fServer->WaitForWindowGone(placed.window));
+    program->Send("show");
+    EXPECT_TRUE(program->WaitForLine("hidden 0"));
+    EXPECT_TRUE(fServer->WaitForGeometry(placed.window, [](const WindowGeometry& g) {
+        return g.viewable && g.x == 200 && g.y == 200;
+    }));
+    EXPECT_TRUE(fServer->WaitForPixel(250, 250, [](Rgb c) { return c == kProbeColor; }));
+}
+
+TEST_P(DisplayTest, ActivateGivesTheWindowTheKeyboard)
+{
+    auto program = Start({"--title", "Activated", "--frame", "100,100,199,199"});
+    Placed placed = WaitShown(*program, "Activated");
+    ASSERT_NE(placed.window, 0u);
+    xcb_window_t other = fServer->CreateFocusWindow(600, 100, 100, 100);
+    ASSERT_TRUE(
+        fServer->WaitForGeometry(other, [](const WindowGeometry& g) { return g.viewable; }));
+    // Wait until the other window really has the keyboard before asking for it back.
+    Microseconds deadline = Now() + 5000000;
+    while (fServer->InputFocus() == placed.window && Now() < deadline)
+        velmoor::test::Pause(10000);
+    ASSERT_TRUE(program->WaitForLine("activated 0"));
+    program->Send("activate");
+    EXPECT_TRUE(WaitFocused(*program, placed.window));
+}
+
+TEST_P(DisplayTest, ClicksDeliverMouseDownWithWhereButtonsAndClicks)
+{
+    auto program = Start({"--title", "Clicks", "--frame", "100,100,299,199"});
+    Placed placed = WaitShown(*program, "Clicks");
+    ASSERT_NE(placed.window, 0u);
+    int32_t x = placed.geometry.x;
+    int32_t y = placed.geometry.y;
+    std::string line;
+
+    fServer->Click(x + 20, y + 15, 1);
+    ASSERT_TRUE(program->WaitForLine("down", &line));
+    EXPECT_EQ(line, "down 20 15 buttons 1 clicks 1");
+    ASSERT_TRUE(program->WaitForLine("up", &line));
+    EXPECT_EQ(line, "up 20 15");
+
+    fServer->Click(x + 31, y + 16, 3);
+    ASSERT_TRUE(program->WaitForLine("down", &line));
+    EXPECT_EQ(line, "down 31 16 buttons 2 clicks 1");
+    fServer->Click(x + 32, y + 17, 2);
+    ASSERT_TRUE(program->WaitForLine("down", &line));
+    EXPECT_EQ(line, "down 32 17 buttons 4 clicks 1");
+
+    // A double click, the second press once the first has arrived (a window manager that
+    // grabs presses for itself may hold events back a moment).
+    fServer->Click(x + 60, y + 40, 1);
+    ASSERT_TRUE(program->WaitForLine("down", &line));
+    EXPECT_EQ(line, "down 60 40 buttons 1 clicks 1");
+    ASSERT_TRUE(program->WaitForLine("up 60 40"));
+    fServer->Click(x + 60, y + 40, 1);
+    ASSERT_TRUE(program->WaitForLine("down", &line));
+    EXPECT_EQ(line, "down 60 40 buttons 1 clicks 2");
+}
+
+TEST_P(DisplayTest, MouseEventMaskKeepsEventsComingOutsideTheView)
+{
+    for (bool mask : {true, false}) {
+        std::string title = mask ? "Masked" : "Unmasked";
+        std::vector<std::string> arguments = {"--title", title, "--frame", "100,100,299,199"};
+        if (mask)
+            arguments.push_back("--mask");
+        auto program = Start(arguments);
+        Placed placed = WaitShown(*program, title);
+        ASSERT_NE(placed.window, 0u);
+        int32_t x = placed.geometry.x;
+        int32_t y = placed.geometry.y;
+        fServer->MoveTo(x + 20, y + 20);
+        fServer->Press(1);
+        ASSERT_TRUE(program->WaitForLine("down 20 20"));
+        // Moves that come faster than the window takes them are merged into the latest one,
+        // so each is awaited before the next.
+        fServer->MoveTo(x + 250, y + 20); // outside the window
+        EXPECT_TRUE(program->WaitForLine("moved 250 20 transit 2")) << "exited";
+        fServer->MoveTo(x + 300, y + 30);
+        if (mask) {
+            EXPECT_TRUE(program->WaitForLine("moved 300 30 transit 3")) << "outside";
+        }
+        fServer->Release(1);
+        if (mask) {
+            EXPECT_TRUE(program->WaitForLine("up 300 30"));
+        } else {
+            // Nothing under the pointer takes the release; the next event tells us the
+            // program has handled the release by then.
+            fServer->Click(x + 10, y + 50, 1);
+            ASSERT_TRUE(program->WaitForLine("down 10 50"));
+            EXPECT_EQ(program->CountLines("up 300"), 0u);
+            EXPECT_EQ(program->CountLines("moved 300 30"), 0u);
+        }
+        program->Send("quit");
+        EXPECT_TRUE(program->WaitForExit());
+    }
+}
+
+TEST_P(DisplayTest, KeysReachTheFocusViewWithTheirBytes)
+{
+    auto program = Start({"--title", "Keys", "--frame", "100,100,299,199", "--focus"});
+    Placed placed = WaitShown(*program, "Keys");
+    ASSERT_NE(placed.window, 0u);
+    ASSERT_TRUE(WaitFocused(*program, placed.window));
+    struct Case
+    {
+        const char* keysym;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"a", "key 61"},         {"A", "key 41"},   {"Return", "key 0a"}, {"Left", "key 1c"},
+        {"BackSpace", "key 08"}, {"Tab", "key 09"}, {"Delete", "key 7f"}, {"eacute", "key c3a9"},
+    };
+    for (const Case& c : cases) {
+        fServer->TypeKey(c.keysym);
+        std::string line;
+        ASSERT_TRUE(program->WaitForLine("key", &line)) << c.keysym;
+        EXPECT_EQ(line, c.line) << c.keysym;
+    }
+    fServer->TypeText("z!");
+    std::string line;
+    ASSERT_TRUE(program->WaitForLine("key", &line));
+    EXPECT_EQ(line, "key 7a");
+    ASSERT_TRUE(program->WaitForLine("key", &line));
+    EXPECT_EQ(line, "key 21");
+}
+
+TEST_P(DisplayTest, EscapeClosesACloseOnEscapeWindowThroughQuitRequested)
+{
+    for (bool closeOnEscape : {false, true}) {
+        std::string title = closeOnEscape ? "Escaping" : "Staying";
+        std::vector<std::string> arguments = {"--title", title, "--focus"};
+        if (closeOnEscape)
+            arguments.insert(arguments.end(), {"--flags", "800000"});
+        auto program = Start(arguments);
+        Placed placed = WaitShown(*program, title);
+        ASSERT_NE(placed.window, 0u);
+        ASSERT_TRUE(WaitFocused(*program, placed.window));
+        fServer->TypeKey("Escape");
+        if (closeOnEscape) {
+            EXPECT_TRUE(program->WaitForLine("quit requested"));
+            int status = -1;
+            ASSERT_TRUE(program->WaitForExit(&status));
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            EXPECT_TRUE(fServer->WaitForWindowGone(placed.window));
+        } else {
+            EXPECT_TRUE(program->WaitForLine("key 1b"));
+            EXPECT_EQ(program->CountLines("quit requested"), 0u);
+            program->Send("quit");
+            EXPECT_TRUE(program->WaitForExit());
+        }
+    }
+}
+
+TEST_P(DisplayTest, TheWindowManagersCloseRequestAsksQuitRequested)
+{
+    auto program = Start({"--title", "Closing"});
+    Placed placed = WaitShown(*program, "Closing");
+    ASSERT_NE(placed.window, 0u);
+    if (fServer->HasWindowManager()) {
+        // The window manager's own binding for closing the active window.
+        ASSERT_TRUE(WaitFocused(*program, placed.window));
+        fServer->KeyDown("Alt_L");
+        fServer->TypeKey("F4");
+        fServer->KeyUp("Alt_L");
+    } else {
+        fServer->RequestClose(placed.window);
+    }
+    EXPECT_TRUE(program->WaitForLine("quit requested"));
+    int status = -1;
+    ASSERT_TRUE(program->WaitForExit(&status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST_P(DisplayTest, InvalidateLeadsToOneDraw)
+{
+    auto program = Start({"--title", "Drawing"});
+    Placed placed = WaitShown(*program, "Drawing");
+    ASSERT_NE(placed.window, 0u);
+    size_t before = program->CountLines("drawn");
+    program->Send("invalidate");
+    ASSERT_TRUE(program->WaitForLine("drawn " + std::to_string(before + 1)));
+    // A command sent now is handled after any update still queued.
+    program->Send("frame");
+    ASSERT_TRUE(program->WaitForLine("frame"));
+    EXPECT_EQ(program->CountLines("drawn"), before + 1) << "three invalidations, one Draw";
+}
+
+TEST_P(DisplayTest, ScreenGetBitmapReturnsThePixelsTheWindowDrew)
+{
+    auto program = Start({"--title", "Captured", "--frame", "300,200,499,349"});
+    Placed placed = WaitShown(*program, "Captured");
+    ASSERT_NE(placed.window, 0u);
+    int32_t x = placed.geometry.x;
+    int32_t y = placed.geometry.y;
+    std::ostringstream command;
+    command << "capture " << x + 3 << " " << y + 3 << " " << x + 100 << " " << y + 75 << " "
+            << x - 1 << " " << y + 75;
+    program->Send(command.str());
+    std::string line;
+    ASSERT_TRUE(program->WaitForLine("captured", &line));
+    EXPECT_EQ(line, "captured " + std::to_string(fServer->Width()) + " " +
+                        std::to_string(fServer->Height()));
+    ASSERT_TRUE(program->WaitForLine("pixel", &line));
+    EXPECT_EQ(line, "pixel " + std::to_string(x + 3) + " " + std::to_string(y + 3) + " 0 0 0");
+    ASSERT_TRUE(program->WaitForLine("pixel", &line));
+    EXPECT_EQ(line,
+              "pixel " + std::to_string(x + 100) + " " + std::to_string(y + 75) + " 40 120 200");
+    // Outside the window the copy holds what the server shows there.
+    ASSERT_TRUE(program->WaitForLine("pixel", &line));
+    Rgb outside = velmoor::test::ToRgb(fServer->Capture(x - 1, y + 75, 1, 1).At(0, 0));
+    EXPECT_EQ(line, "pixel " + std::to_string(x - 1) + " " + std::to_string(y + 75) + " " +
+                        std::to_string(outside.red) + " " + std::to_string(outside.green) + " " +
+                        std::to_string(outside.blue));
+}
+
+TEST_P(DisplayTest, OneBitCursorIsSetAndDrawnIntoScreenCopies)
+{
+    auto program = Start({"--title", "Cursor", "--frame", "100,100,299,199", "--cursor"});
+    Placed placed = WaitShown(*program, "Cursor");
+    ASSERT_NE(placed.window, 0u);
+    int32_t px = placed.geometry.x + 100;
+    int32_t py = placed.geometry.y + 50;
+    fServer->MoveTo(px, py);
+    CursorImage cursor;
+    Microseconds deadline = Now() + 5000000;
+    do {
+        cursor = fServer->Cursor();
+        if (cursor.width == 16 && cursor.xhot == 5 && cursor.yhot == 3)
+            break;
+        velmoor::test::Pause(10000);
+    } while (Now() < deadline);
+    ASSERT_EQ(cursor.width, 16);
+    ASSERT_EQ(cursor.height, 16);
+    EXPECT_EQ(cursor.xhot, 5);
+    EXPECT_EQ(cursor.yhot, 3);
+    auto at = [&](int x, int y) { return cursor.pixels[size_t(y * 16 + x)]; };
+    EXPECT_EQ(at(0, 0), 0xff000000u) << "image and mask: black";
+    EXPECT_EQ(at(7, 7), 0xff000000u);
+    EXPECT_EQ(at(3, 3), 0xffffffffu) << "mask only: white";
+    EXPECT_EQ(at(8, 0) >> 24, 0u) << "no mask: transparent";
+    EXPECT_EQ(at(12, 12) >> 24, 0u);
+
+    // A copy with the cursor shows it where the pointer is; one without does not.
+    std::ostringstream points;
+    int32_t left = px - 5, top = py - 3;
+    points << left << " " << top << " " << left + 3 << " " << top + 3;
+    program->Send("capture cursor " + points.str());
+    std::string line;
+    ASSERT_TRUE(program->WaitForLine("captured"));
+    ASSERT_TRUE(program->WaitForLine("pixel", &line));
+    EXPECT_EQ(line, "pixel " + std::to_string(left) + " " + std::to_string(top) + " 0 0 0");
+    ASSERT_TRUE(program->WaitForLine("pixel", &line));
+    EXPECT_EQ(line,
+              "pixel " + std::to_string(left + 3) + " " + std::to_string(top + 3) + " 255 255 255");
+    program->Send("capture " + points.str());
+    ASSERT_TRUE(program->WaitForLine("captured"));
+    ASSERT_TRUE(program->WaitForLine("pixel", &line));
+    EXPECT_EQ(line, "pixel " + std::to_string(left) + " " + std::to_string(top) + " 40 120 200");
+
+    // Away from the view the pointer has another shape.
+    fServer->MoveTo(700, 600);
+    deadline = Now() + 5000000;
+    do {
+        cursor = fServer->Cursor();
+        if (!(cursor.width == 16 && cursor.xhot == 5 && cursor.yhot == 3))
+            break;
+        velmoor::test::Pause(10000);
+    } while (Now() < deadline);
+    EXPECT_FALSE(cursor.width == 16 && cursor.xhot == 5 && cursor.yhot == 3);
+}
+
+TEST_P(DisplayTest, KillingTheServerEndsTheProgramPromptly)
+{
+    auto program = Start({"--title", "Orphan"});
+    Placed placed = WaitShown(*program, "Orphan");
+    ASSERT_NE(placed.window, 0u);
+    Microseconds killed = Now();
+    fServer->KillServer();
+    int status = -1;
+    ASSERT_TRUE(program->WaitForExit(&status, 8000000)) << "still running after the server went";
+    EXPECT_LT(Now() - killed, 8000000);
+    EXPECT_TRUE(WIFEXITED(status)) << "ended, not killed by a signal: " << status;
+}
+
+TEST_P(DisplayTest, DoubleClickIntervalFollowsTheDesktopSettings)
+{
+    auto program = Start({"--title", "Settings"});
+    Placed placed = WaitShown(*program, "Settings");
+    ASSERT_NE(placed.window, 0u);
+    std::string line;
+    program->Send("clickspeed");
+    ASSERT_TRUE(program->WaitForLine("clickspeed", &line));
+    EXPECT_EQ(line, "clickspeed 400000") << "the default without a settings manager";
+
+    auto waitForSpeed = [&](const std::string& expected) {
+        Microseconds deadline = Now() + 5000000;
+        while (Now() < deadline) {
+            program->Send("clickspeed");
+            if (program->WaitForLine("clickspeed", &line) && line == expected)
+                return true;
+            velmoor::test::Pause(20000);
+        }
+        return false;
+    };
+    ASSERT_TRUE(fServer->ServeSettings({{"Net/DoubleClickTime", 120}}));
+    EXPECT_TRUE(waitForSpeed("clickspeed 120000"));
+    int32_t x = placed.geometry.x + 50;
+    int32_t y = placed.geometry.y + 50;
+    fServer->Click(x, y);
+    velmoor::test::Pause(300000); // longer than the interval: two single clicks
+    fServer->Click(x, y);
+    ASSERT_TRUE(program->WaitForLine("down", &line));
+    EXPECT_EQ(line, "down 50 50 buttons 1 clicks 1");
+    ASSERT_TRUE(program->WaitForLine("down", &line));
+    EXPECT_EQ(line, "down 50 50 buttons 1 clicks 1");
+
+    ASSERT_TRUE(fServer->ServeSettings({{"Net/DoubleClickTime", 2000}}));
+    EXPECT_TRUE(waitForSpeed("clickspeed 2000000"));
+    // Elsewhere, so that the last click does not count; then again inside the interval.
+    fServer->Click(x + 20, y);
+    velmoor::test::Pause(300000);
+    fServer->Click(x + 20, y);
+    ASSERT_TRUE(program->WaitForLine("down", &line));
+    EXPECT_EQ(line, "down 70 50 buttons 1 clicks 1");
+    ASSERT_TRUE(program->WaitForLine("down", &line));
+    EXPECT_EQ(line, "down 70 50 buttons 1 clicks 2");
+}
+
+// Under a window manager: the looks become decorations or none.
+TEST(DisplayWindowManagerTest, BorderlessLookHasNoDecorationsAndTitledHasThem)
+{
+    DisplayServer::Options options;
+    options.windowManager = true;
+    DisplayServer server(options);
+    ASSERT_TRUE(server.IsRunning()) << server.Error();
+    struct Case
+    {
+        const char* look;
+        bool decorated;
+    };
+    for (const Case& c : {Case{"19", false}, Case{"1", true}}) {
+        std::string title = std::string("Look ") + c.look;
+        TestProgram program(server, {VELMOOR_DISPLAY_PROBE, "--title", title, "--look", c.look,
+                                     "--frame", "300,300,399,399"});
+        ASSERT_TRUE(program.WaitForLine("drawn 1"));
+        xcb_window_t window = server.WaitForWindow(title);
+        ASSERT_NE(window, 0u);
+        EXPECT_TRUE(server.WaitForGeometry(window, [](const WindowGeometry& g) {
+            return g.x == 300 && g.y == 300 && g.width == 100;
+        }));
+        // The outermost window the window manager put around the client.
+        xcb_connection_t* connection = server.Connection();
+        xcb_window_t outer = window;
+        for (;;) {
+            xcb_query_tree_reply_t* tree =
+                xcb_query_tree_reply(connection, xcb_query_tree(connection, outer), nullptr);
+            ASSERT_NE(tree, nullptr);
+            xcb_window_t parent = tree->parent;
+            std::free(tree);
+            if (parent == server.Root())
+                break;
+            outer = parent;
+        }
+        WindowGeometry frame = server.Geometry(outer);
+        if (c.decorated) {
+            EXPECT_GT(frame.height, 100) << "a title bar";
+        } else {
+            EXPECT_EQ(frame.width, 100);
+            EXPECT_EQ(frame.height, 100);
+        }
+        program.Send("quit");
+        EXPECT_TRUE(program.WaitForExit());
+    }
+}
+
+} // namespace
