@@ -866,11 +866,13 @@ void WindowPrivate::_HandleQuitAsked(BMessage* message)
 
 bool WindowPrivate::Dispatch(BMessage* message)
 {
-    if (message->WasDropped()) {
-        _HandleDrop(message);
+    switch (message->what) {
+    case kMsgDeliverDrop: {
+        BMessage drop;
+        if (message->FindMessage("message", &drop) == B_OK && drop.WasDropped())
+            _HandleDrop(&drop);
         return true;
     }
-    switch (message->what) {
     case kMsgShowWindow:
         _HandleShow();
         return true;

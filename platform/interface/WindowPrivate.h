@@ -7,8 +7,10 @@
 //
 // Seams for drag and drop: a B_MOUSE_MOVED posted to the window with a message field
 // "be:drag_message" (and "screen_where", "buttons") reaches the view under the pointer as
-// MouseMoved(where, transit, dragged message); a message posted with WasDropped() true goes to
-// the MessageReceived() of the view under its drop point (screen coordinates).
+// MouseMoved(where, transit, dragged message); a drop is posted as kMsgDeliverDrop with the
+// dropped message (WasDropped() true) in "message", which goes to the MessageReceived() of the
+// view under its drop point (screen coordinates). A dropped message posted to the window
+// itself, as by a view that passes a drop on, is the window's like any other message.
 #ifndef VELMOOR_INTERFACE_WINDOW_PRIVATE_H
 #define VELMOOR_INTERFACE_WINDOW_PRIVATE_H
 
@@ -29,7 +31,8 @@ namespace velmoor {
 constexpr uint32 kMsgShowWindow = '_SHW';
 constexpr uint32 kMsgUpdate = '_UPD';
 constexpr uint32 kMsgLayoutWindow = '_LAY';
-constexpr uint32 kMsgQuitAsked = '_QAW'; // "reply" pointer: the application asks to close
+constexpr uint32 kMsgQuitAsked = '_QAW';   // "reply" pointer: the application asks to close
+constexpr uint32 kMsgDeliverDrop = '_DRP'; // "message": a drop for the view under it
 
 // The answer a window gives to the application's closer.
 struct QuitReply

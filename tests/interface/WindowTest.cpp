@@ -9,6 +9,7 @@
 
 #include "DrawingTestSupport.h"
 #include "TestSupport.h"
+#include "app/MessagePrivate.h"
 #include "interface/Backend.h"
 #include "interface/WindowPrivate.h"
 
@@ -513,6 +514,79 @@ TEST(WindowTest, QuitOnWindowCloseQuitsTheApplication)
     window->PostMessage(B_QUIT_REQUESTED);
     running.Join();
     EXPECT_EQ(journal.Count("quit requested last"), 1u) << "asked once, not again by the app";
+}
+
+// A view that takes a drop, relabels it and posts it on to its window, as picker views do.
+class PassOnView : public BView
+{
+public:
+    PassOnView(BRect frame, Journal* journal)
+        : BView(frame, "pass on", B_FOLLOW_NONE, B_WILL_DRAW), fJournal(journal)
+    {
+    }
+    void MessageReceived(BMessage* message) override
+    {
+        if (message->WasDropped()) {
+            fJournal->Add("drop view " + std::to_string(message->what));
+            message->what = 'PASS';
+            Window()->PostMessage(message);
+            return;
+        }
+        BView::MessageReceived(message);
+    }
+
+private:
+    Journal* fJournal;
+};
+
+class DropWindow : public BWindow
+{
+public:
+    explicit DropWindow(Journal* journal)
+        : BWindow(BRect(100, 100, 199, 149), "drops", B_TITLED_WINDOW, 0), fJournal(journal)
+    {
+    }
+    void MessageReceived(BMessage* message) override
+    {
+        if (message->WasDropped())
+            fJournal->Add(std::string("drop window ") +
+                          (message->what == 'PASS' ? "PASS" : "other") + " at " +
+                          Point(message->DropPoint()));
+        BWindow::MessageReceived(message);
+    }
+
+private:
+    Journal* fJournal;
+};
+
+TEST(WindowTest, DropsGoToTheViewUnderThemAndWhatAViewPassesOnStaysWithTheWindow)
+{
+    Journal journal;
+    auto* window = new DropWindow(&journal);
+    window->AddChild(new PassOnView(BRect(0, 0, 49, 49), &journal));
+    window->Show();
+
+    auto deliver = [&](BPoint screen) {
+        BMessage dropped('PSTE');
+        velmoor::MessageAccess::SetDropped(dropped, true, screen);
+        BMessage delivery(velmoor::kMsgDeliverDrop);
+        delivery.AddMessage("message", &dropped);
+        window->PostMessage(&delivery);
+    };
+    deliver(BPoint(110, 110)); // on the view
+    ASSERT_TRUE(journal.WaitFor("drop window PASS at 110,110"));
+    deliver(BPoint(180, 140)); // on the bare window
+    ASSERT_TRUE(journal.WaitFor("drop window other at 180,140"));
+
+    // A dropped message posted to the window itself is not a new drop on the view under it.
+    BMessage posted('PSTE');
+    velmoor::MessageAccess::SetDropped(posted, true, BPoint(110, 110));
+    window->PostMessage(&posted);
+    ASSERT_TRUE(journal.WaitFor("drop window other at 110,110"));
+    EXPECT_EQ(journal.Count("drop view"), 1u);
+    EXPECT_EQ(journal.Count("drop window"), 3u);
+    ASSERT_TRUE(window->Lock());
+    window->Quit();
 }
 
 } // namespace
