@@ -41,7 +41,12 @@ public:
     using BLayout::ItemAt;
 
     using BLayout::AddItem;
+    using BLayout::AddView;
     // Without a cell, an item goes into a new column of the first row.
+    BLayoutItem* AddView(BView* child) override;
+    BLayoutItem* AddView(int32 index, BView* child) override;
+    BLayoutItem* AddView(BView* child, int32 column, int32 row, int32 columnCount = 1,
+                         int32 rowCount = 1);
     bool AddItem(BLayoutItem* item) override;
     bool AddItem(int32 index, BLayoutItem* item) override;
     // Fails when the cells are taken or the position is negative.

@@ -27,6 +27,11 @@ public:
     void SetItemWeight(int32 index, float weight);
 
     using BLayout::AddItem;
+    using BLayout::AddView;
+    BLayoutItem* AddView(BView* child) override;
+    BLayoutItem* AddView(int32 index, BView* child) override;
+    BLayoutItem* AddView(BView* child, float weight);
+    BLayoutItem* AddView(int32 index, BView* child, float weight);
     bool AddItem(BLayoutItem* item) override;
     bool AddItem(int32 index, BLayoutItem* item) override;
     bool AddItem(BLayoutItem* item, float weight);

@@ -23,10 +23,19 @@ public:
 
     // The view whose layout this is; null for a nested layout.
     BView* Owner() const { return fOwner; }
+    // The view that gets the views added to this layout as children: the owner, or for a
+    // nested layout the owner of the nearest layout above that has one.
+    BView* TargetView() const;
     BView* View() override;
 
+    // Adds an item for the view and makes the view a child of the target view (at once, or
+    // when the layout gets a target). Null when the layout refuses it.
+    virtual BLayoutItem* AddView(BView* child);
+    virtual BLayoutItem* AddView(int32 index, BView* child);
     virtual bool AddItem(BLayoutItem* item);
     virtual bool AddItem(int32 index, BLayoutItem* item);
+    // Takes the view's item out and deletes it; the view leaves its parent.
+    virtual bool RemoveView(BView* child);
     // Takes the item out; the caller owns it afterwards.
     virtual bool RemoveItem(BLayoutItem* item);
     virtual BLayoutItem* RemoveItem(int32 index);
@@ -34,6 +43,7 @@ public:
     BLayoutItem* ItemAt(int32 index) const;
     int32 CountItems() const { return static_cast<int32>(fItems.size()); }
     int32 IndexOfItem(const BLayoutItem* item) const;
+    int32 IndexOfView(BView* child) const;
 
     void SetInsets(float left, float top, float right, float bottom);
     void SetInsets(float horizontal, float vertical);
@@ -76,6 +86,8 @@ private:
     friend class BView;
 
     void _SetOwner(BView* owner);
+    // Makes the views of this layout and of its nested layouts children of the target view.
+    void _AdoptViews();
 
     BView* fOwner = nullptr;
     std::vector<BLayoutItem*> fItems;

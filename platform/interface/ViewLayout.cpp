@@ -1,186 +1,303 @@
-// The layout system's part of BView. Until the layout system takes this file over, a view
-// keeps its explicit sizes and alignment, reports them (or its current size) as its
-// preferences, and lays out nothing.
+// The layout system's part of BView.
+//
+// A view without a layout asks for the size GetPreferredSize() gives (by default its frame's)
+// as its minimum, maximum and preferred size, so a view made with a frame keeps that size in a
+// layout unless explicit sizes say otherwise. A view with a layout asks for its layout's sizes.
+#include <Layout.h>
+#include <LayoutUtils.h>
 #include <View.h>
+#include <Window.h>
 
-namespace velmoor {
+#include "interface/layout/ViewLayoutItem.h"
 
-struct ViewLayoutData
-{
-    BSize minSize;
-    BSize maxSize;
-    BSize preferredSize;
-    BAlignment alignment;
-    BLayout* layout = nullptr;
-    bool valid = false;
-};
-
-} // namespace velmoor
+using velmoor::ViewLayoutData;
+using velmoor::ViewLayoutItem;
 
 namespace {
 
-float Compose(float explicitValue, float fallback)
+const BAlignment kDefaultAlignment(B_ALIGN_HORIZONTAL_CENTER, B_ALIGN_VERTICAL_CENTER);
+
+// How deep this thread is in Layout() calls: resizes made by a layout pass need no new pass.
+thread_local int32 sLayoutDepth = 0;
+
+// True when one of the view's items is in a layout that places views in parent.
+bool IsInLayoutOf(BView* view, BView* parent)
 {
-    return explicitValue != B_SIZE_UNSET ? explicitValue : fallback;
+    for (BLayoutItem* item : ViewLayoutItem::DataOf(view)->items) {
+        if (item->Layout() != nullptr && item->Layout()->TargetView() == parent)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
 
-void BView::_InitLayout(BLayout* layout)
-{
-    fLayoutData = new velmoor::ViewLayoutData;
-    fLayoutData->layout = layout;
-}
-
-void BView::_DestroyLayout()
-{
-    delete fLayoutData;
-    fLayoutData = nullptr;
-}
-
-void BView::_LayoutChildAdded(BView*) {}
-
-void BView::_LayoutChildRemoved(BView*) {}
-
-void BView::_LayoutResized() {}
-
-void BView::_LayoutAttached() {}
-
 BSize BView::MinSize()
 {
-    return BSize(Compose(fLayoutData->minSize.width, 0), Compose(fLayoutData->minSize.height, 0));
+    ViewLayoutData* data = ViewLayoutItem::DataOf(this);
+    BSize base;
+    if (data->layout != nullptr) {
+        base = data->layout->MinSize();
+    } else {
+        GetPreferredSize(&base.width, &base.height);
+    }
+    return BLayoutUtils::ComposeMinSize(data->minSize, data->maxSize, base);
 }
 
 BSize BView::MaxSize()
 {
-    return BSize(Compose(fLayoutData->maxSize.width, B_SIZE_UNLIMITED),
-                 Compose(fLayoutData->maxSize.height, B_SIZE_UNLIMITED));
+    ViewLayoutData* data = ViewLayoutItem::DataOf(this);
+    BSize base;
+    if (data->layout != nullptr) {
+        base = data->layout->MaxSize();
+    } else {
+        GetPreferredSize(&base.width, &base.height);
+    }
+    return BLayoutUtils::ComposeMaxSize(data->minSize, data->maxSize, base);
 }
 
 BSize BView::PreferredSize()
 {
-    float width = 0;
-    float height = 0;
-    GetPreferredSize(&width, &height);
-    return BSize(Compose(fLayoutData->preferredSize.width, width),
-                 Compose(fLayoutData->preferredSize.height, height));
+    ViewLayoutData* data = ViewLayoutItem::DataOf(this);
+    BSize base;
+    if (data->layout != nullptr) {
+        base = data->layout->PreferredSize();
+    } else {
+        GetPreferredSize(&base.width, &base.height);
+    }
+    BSize preferred = BLayoutUtils::ComposeSize(data->preferredSize, base);
+    BSize min = MinSize();
+    BSize max = MaxSize();
+    BLayoutUtils::FixSizeConstraints(min, max, preferred);
+    return preferred;
 }
 
 BAlignment BView::LayoutAlignment()
 {
-    BAlignment alignment = fLayoutData->alignment;
-    if (!alignment.IsHorizontalSet())
-        alignment.SetHorizontal(B_ALIGN_HORIZONTAL_CENTER);
-    if (!alignment.IsVerticalSet())
-        alignment.SetVertical(B_ALIGN_VERTICAL_CENTER);
-    return alignment;
+    ViewLayoutData* data = ViewLayoutItem::DataOf(this);
+    BAlignment base = data->layout != nullptr ? data->layout->Alignment() : kDefaultAlignment;
+    return BLayoutUtils::ComposeAlignment(data->alignment, base);
 }
 
 void BView::SetExplicitMinSize(BSize size)
 {
-    fLayoutData->minSize = size;
+    ViewLayoutItem::DataOf(this)->minSize = size;
     InvalidateLayout();
 }
 
 void BView::SetExplicitMaxSize(BSize size)
 {
-    fLayoutData->maxSize = size;
+    ViewLayoutItem::DataOf(this)->maxSize = size;
     InvalidateLayout();
 }
 
 void BView::SetExplicitPreferredSize(BSize size)
 {
-    fLayoutData->preferredSize = size;
+    ViewLayoutItem::DataOf(this)->preferredSize = size;
     InvalidateLayout();
 }
 
 void BView::SetExplicitSize(BSize size)
 {
-    fLayoutData->minSize = size;
-    fLayoutData->maxSize = size;
-    fLayoutData->preferredSize = size;
+    ViewLayoutData* data = ViewLayoutItem::DataOf(this);
+    data->minSize = size;
+    data->maxSize = size;
+    data->preferredSize = size;
     InvalidateLayout();
 }
 
 void BView::SetExplicitAlignment(BAlignment alignment)
 {
-    fLayoutData->alignment = alignment;
+    ViewLayoutItem::DataOf(this)->alignment = alignment;
     InvalidateLayout();
 }
 
 BSize BView::ExplicitMinSize() const
 {
-    return fLayoutData->minSize;
+    return fLayoutData != nullptr ? fLayoutData->minSize : BSize();
 }
 
 BSize BView::ExplicitMaxSize() const
 {
-    return fLayoutData->maxSize;
+    return fLayoutData != nullptr ? fLayoutData->maxSize : BSize();
 }
 
 BSize BView::ExplicitPreferredSize() const
 {
-    return fLayoutData->preferredSize;
+    return fLayoutData != nullptr ? fLayoutData->preferredSize : BSize();
 }
 
 BAlignment BView::ExplicitAlignment() const
 {
-    return fLayoutData->alignment;
+    return fLayoutData != nullptr ? fLayoutData->alignment : BAlignment();
 }
 
 void BView::GetPreferredSize(float* width, float* height)
 {
+    BSize size = Bounds().Size();
+    if (fLayoutData != nullptr && fLayoutData->layout != nullptr)
+        size = fLayoutData->layout->PreferredSize();
     if (width != nullptr)
-        *width = fFrame.Width();
+        *width = size.width;
     if (height != nullptr)
-        *height = fFrame.Height();
+        *height = size.height;
 }
 
 void BView::ResizeToPreferred()
 {
-    float width = 0;
-    float height = 0;
+    float width, height;
     GetPreferredSize(&width, &height);
     ResizeTo(width, height);
 }
 
 void BView::SetLayout(BLayout* layout)
 {
-    fLayoutData->layout = layout;
+    ViewLayoutData* data = ViewLayoutItem::DataOf(this);
+    if (layout == data->layout)
+        return;
+    // A layout serves one view, and a nested layout none.
+    if (layout != nullptr && (layout->Owner() != nullptr || layout->Layout() != nullptr))
+        return;
+    BLayout* old = data->layout;
+    data->layout = nullptr;
+    if (old != nullptr) {
+        old->_SetOwner(nullptr);
+        delete old;
+    }
+    data->layout = layout;
+    if (layout != nullptr) {
+        layout->_SetOwner(this);
+        // Children that were here before take part in the layout as well.
+        for (int32 i = 0; i < CountChildren(); i++) {
+            BView* child = ChildAt(i);
+            if (!IsInLayoutOf(child, this))
+                layout->AddView(child);
+        }
+    }
     InvalidateLayout();
 }
 
 BLayout* BView::GetLayout() const
 {
-    return fLayoutData->layout;
+    return fLayoutData != nullptr ? fLayoutData->layout : nullptr;
 }
 
 void BView::InvalidateLayout(bool descendants)
 {
-    fLayoutData->valid = false;
+    ViewLayoutData* data = ViewLayoutItem::DataOf(this);
+    // The layout and its owner tell each other; the guard ends the round trip.
+    if (data->invalidating || data->destroying)
+        return;
+    data->invalidating = true;
+    data->valid = false;
+    data->needsLayout = true;
+
     LayoutInvalidated(descendants);
+    if (data->layout != nullptr)
+        data->layout->InvalidateLayout(descendants);
+    if (descendants) {
+        for (int32 i = 0; i < CountChildren(); i++)
+            ChildAt(i)->InvalidateLayout(true);
+    }
+
+    // Everything that holds this view must ask for its sizes again, up to the window.
+    std::vector<BLayoutItem*> items = data->items;
+    for (BLayoutItem* item : items) {
+        if (item->Layout() != nullptr)
+            item->Layout()->InvalidateLayout(false);
+    }
+    if (Parent() != nullptr)
+        Parent()->InvalidateLayout(false);
+    else if (Window() != nullptr && Window()->TopView() == this)
+        Window()->InvalidateLayout(false);
+    data->invalidating = false;
 }
 
 void BView::LayoutInvalidated(bool) {}
 
 void BView::ResetLayoutInvalidation()
 {
-    fLayoutData->valid = true;
+    ViewLayoutItem::DataOf(this)->valid = true;
 }
 
 bool BView::IsLayoutValid() const
 {
-    return fLayoutData->valid;
+    return fLayoutData != nullptr && fLayoutData->valid;
 }
 
-void BView::DoLayout() {}
+void BView::DoLayout()
+{
+    if (fLayoutData != nullptr && fLayoutData->layout != nullptr)
+        fLayoutData->layout->LayoutItems(true);
+}
 
 void BView::Layout(bool force)
 {
-    if (!force && fLayoutData->valid)
+    ViewLayoutData* data = ViewLayoutItem::DataOf(this);
+    sLayoutDepth++;
+    if (force || data->needsLayout) {
+        data->needsLayout = false;
+        DoLayout();
+    }
+    for (int32 i = 0; i < CountChildren(); i++)
+        ChildAt(i)->Layout(force);
+    data->valid = true;
+    sLayoutDepth--;
+}
+
+void BView::_InitLayout(BLayout* layout)
+{
+    ViewLayoutItem::DataOf(this);
+    if (layout != nullptr)
+        SetLayout(layout);
+}
+
+void BView::_DestroyLayout()
+{
+    if (fLayoutData == nullptr)
         return;
-    DoLayout();
-    fLayoutData->valid = true;
-    for (BView* child : fChildren)
-        child->Layout(force);
+    fLayoutData->destroying = true;
+    BLayout* layout = fLayoutData->layout;
+    fLayoutData->layout = nullptr;
+    delete layout;
+    // Deleting an item takes it out of its layout and off the list.
+    while (!fLayoutData->items.empty())
+        delete fLayoutData->items.back();
+    delete fLayoutData;
+    fLayoutData = nullptr;
+}
+
+void BView::_LayoutChildAdded(BView* child)
+{
+    BLayout* layout = GetLayout();
+    if (layout != nullptr && !IsInLayoutOf(child, this))
+        layout->AddView(child);
+    InvalidateLayout();
+}
+
+void BView::_LayoutChildRemoved(BView* child)
+{
+    std::vector<BLayoutItem*> items = ViewLayoutItem::DataOf(child)->items;
+    for (BLayoutItem* item : items) {
+        if (item->Layout() != nullptr && item->Layout()->TargetView() == this)
+            delete item;
+    }
+    InvalidateLayout();
+}
+
+void BView::_LayoutResized()
+{
+    ViewLayoutData* data = ViewLayoutItem::DataOf(this);
+    if (data->destroying)
+        return;
+    data->needsLayout = true;
+    // A resize from outside a layout pass leaves this view's children to place: ask the
+    // window for a pass (it finds the sizes unchanged and comes down to this view).
+    if (sLayoutDepth == 0 && data->layout != nullptr && Window() != nullptr)
+        Window()->InvalidateLayout(false);
+}
+
+void BView::_LayoutAttached()
+{
+    InvalidateLayout();
 }

@@ -1,11 +1,23 @@
-// The default button of a window: the button that Return presses. The controls take this file
-// over with the button class; until then the window records the button and Return reaches the
-// focus view like any other key.
+// The default button of a window: the button that Return presses, drawn in the accent color.
+//
+// Return goes to the default button unless the focus is on a button (which presses itself)
+// or in a text view (which has its own use for it; a text control without a message hands
+// the key on to the default button).
 #include <Window.h>
+
+#include <Button.h>
+#include <TextView.h>
 
 void BWindow::SetDefaultButton(BButton* button)
 {
+    if (button == fDefaultButton)
+        return;
+    BButton* old = fDefaultButton;
     fDefaultButton = button;
+    if (old != nullptr)
+        old->MakeDefault(false);
+    if (button != nullptr)
+        button->MakeDefault(true);
 }
 
 BButton* BWindow::DefaultButton() const
@@ -15,5 +27,14 @@ BButton* BWindow::DefaultButton() const
 
 bool BWindow::_HandleDefaultButtonKey(BMessage*)
 {
-    return false;
+    BButton* button = fDefaultButton;
+    if (button == nullptr || !button->IsEnabled() || button->IsHidden())
+        return false;
+    BView* focus = CurrentFocus();
+    if (focus != nullptr && focus != button &&
+        (dynamic_cast<BButton*>(focus) != nullptr || dynamic_cast<BTextView*>(focus) != nullptr))
+        return false;
+    char key = B_RETURN;
+    button->KeyDown(&key, 1);
+    return true;
 }

@@ -5,6 +5,7 @@
 
 #include "interface/layout/Distribution.h"
 #include "interface/layout/Placement.h"
+#include "interface/layout/ViewLayoutItem.h"
 
 #include <algorithm>
 
@@ -263,6 +264,30 @@ BLayoutItem* BGridLayout::ItemAt(int32 column, int32 row) const
             return ItemAt(static_cast<int32>(i));
     }
     return nullptr;
+}
+
+BLayoutItem* BGridLayout::AddView(BView* child)
+{
+    return BLayout::AddView(child);
+}
+
+BLayoutItem* BGridLayout::AddView(int32 index, BView* child)
+{
+    return BLayout::AddView(index, child);
+}
+
+BLayoutItem* BGridLayout::AddView(BView* child, int32 column, int32 row, int32 columnCount,
+                                  int32 rowCount)
+{
+    if (child == nullptr)
+        return nullptr;
+    auto* item = new velmoor::ViewLayoutItem(child);
+    if (!AddItem(item, column, row, columnCount, rowCount)) {
+        delete item;
+        return nullptr;
+    }
+    velmoor::AttachViewToTarget(this, child);
+    return item;
 }
 
 bool BGridLayout::AddItem(BLayoutItem* item)

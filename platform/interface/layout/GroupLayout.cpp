@@ -73,6 +73,29 @@ void BGroupLayout::SetItemWeight(int32 index, float weight)
     InvalidateLayout();
 }
 
+BLayoutItem* BGroupLayout::AddView(BView* child)
+{
+    return BLayout::AddView(child);
+}
+
+BLayoutItem* BGroupLayout::AddView(int32 index, BView* child)
+{
+    return BLayout::AddView(index, child);
+}
+
+BLayoutItem* BGroupLayout::AddView(BView* child, float weight)
+{
+    return AddView(-1, child, weight);
+}
+
+BLayoutItem* BGroupLayout::AddView(int32 index, BView* child, float weight)
+{
+    BLayoutItem* item = AddView(index, child);
+    if (item != nullptr)
+        SetItemWeight(IndexOfItem(item), weight);
+    return item;
+}
+
 bool BGroupLayout::AddItem(BLayoutItem* item)
 {
     return BLayout::AddItem(item);

@@ -1,6 +1,9 @@
 #include <Layout.h>
 
 #include <ControlLook.h>
+#include <View.h>
+
+#include "interface/layout/ViewLayoutItem.h"
 
 #include <algorithm>
 
@@ -18,6 +21,53 @@ BLayout::~BLayout()
 BView* BLayout::View()
 {
     return fOwner;
+}
+
+BView* BLayout::TargetView() const
+{
+    for (const BLayout* layout = this; layout != nullptr; layout = layout->Layout()) {
+        if (layout->fOwner != nullptr)
+            return layout->fOwner;
+    }
+    return nullptr;
+}
+
+BLayoutItem* BLayout::AddView(BView* child)
+{
+    return AddView(-1, child);
+}
+
+BLayoutItem* BLayout::AddView(int32 index, BView* child)
+{
+    if (child == nullptr)
+        return nullptr;
+    auto* item = new velmoor::ViewLayoutItem(child);
+    if (!AddItem(index < 0 ? CountItems() : index, item)) {
+        delete item;
+        return nullptr;
+    }
+    velmoor::AttachViewToTarget(this, child);
+    return item;
+}
+
+bool BLayout::RemoveView(BView* child)
+{
+    int32 index = IndexOfView(child);
+    if (index < 0)
+        return false;
+    delete RemoveItem(index);
+    if (child->Parent() != nullptr && child->Parent() == TargetView())
+        child->RemoveSelf();
+    return true;
+}
+
+int32 BLayout::IndexOfView(BView* child) const
+{
+    for (int32 i = 0; i < CountItems(); i++) {
+        if (fItems[i]->View() == child && child != nullptr)
+            return i;
+    }
+    return -1;
 }
 
 bool BLayout::AddItem(BLayoutItem* item)
@@ -116,7 +166,9 @@ void BLayout::InvalidateLayout(bool children)
             item->InvalidateLayout(true);
     }
     LayoutInvalidated(children);
-    if (Layout() != nullptr)
+    if (fOwner != nullptr)
+        fOwner->InvalidateLayout(children);
+    else if (Layout() != nullptr)
         Layout()->InvalidateLayout(false);
     fInvalidating = false;
 }
@@ -137,6 +189,8 @@ void BLayout::LayoutItems(bool force)
 
 BRect BLayout::LayoutArea()
 {
+    if (fOwner != nullptr)
+        return fOwner->Bounds();
     return Frame();
 }
 
@@ -167,7 +221,10 @@ void BLayout::OwnerChanged(BView*) {}
 
 void BLayout::LayoutInvalidated(bool) {}
 
-void BLayout::AttachedToLayout() {}
+void BLayout::AttachedToLayout()
+{
+    _AdoptViews();
+}
 
 void BLayout::DetachedFromLayout(BLayout*) {}
 
@@ -188,5 +245,18 @@ void BLayout::_SetOwner(BView* owner)
     fOwner = owner;
     if (was != owner)
         OwnerChanged(was);
+    _AdoptViews();
     InvalidateLayout();
+}
+
+void BLayout::_AdoptViews()
+{
+    if (TargetView() == nullptr)
+        return;
+    for (BLayoutItem* item : fItems) {
+        if (BView* view = item->View(); view != nullptr)
+            velmoor::AttachViewToTarget(this, view);
+        else if (auto* nested = dynamic_cast<BLayout*>(item); nested != nullptr)
+            nested->_AdoptViews();
+    }
 }

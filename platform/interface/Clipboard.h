@@ -1,0 +1,22 @@
+// The desktop's clipboard for text, as the text views use it. The display backend implements
+// it (platform/x11/Clipboard.cpp: the CLIPBOARD selection). Any thread may call these.
+#ifndef VELMOOR_INTERFACE_CLIPBOARD_H
+#define VELMOOR_INTERFACE_CLIPBOARD_H
+
+#include <SupportDefs.h>
+
+#include <string>
+
+namespace velmoor::clipboard {
+
+// Makes the text the clipboard's content, offered to every program until another one takes
+// the clipboard. B_ERROR without a display.
+status_t SetText(const std::string& text);
+
+// The clipboard's text (UTF-8), from this program or another one; B_TIMED_OUT when its owner
+// does not answer in time, B_NAME_NOT_FOUND when the clipboard is empty or holds no text.
+status_t GetText(std::string* text, bigtime_t timeout = 1000000);
+
+} // namespace velmoor::clipboard
+
+#endif // VELMOOR_INTERFACE_CLIPBOARD_H

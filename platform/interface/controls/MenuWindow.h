@@ -1,0 +1,34 @@
+// The pop-up window a menu opens in: no decorations, above every window, holding the pointer
+// and the keyboard while it is shown so that a click outside closes it.
+#ifndef VELMOOR_INTERFACE_CONTROLS_MENU_WINDOW_H
+#define VELMOOR_INTERFACE_CONTROLS_MENU_WINDOW_H
+
+#include <Window.h>
+
+class BMenu;
+
+namespace velmoor {
+
+// Message codes between a menu and the field that opened it.
+constexpr uint32 kMsgMenuChosen = '_MCH'; // "index": the chosen item
+constexpr uint32 kMsgMenuClosed = '_MCL';
+
+class MenuWindow : public BWindow
+{
+public:
+    // frame in screen coordinates; the menu becomes the window's only view while it is open.
+    MenuWindow(BRect frame, BMenu* menu);
+    ~MenuWindow() override;
+
+    // Takes the menu out (it belongs to its field) and quits; from the window's thread.
+    void CloseMenu();
+
+    void WindowActivated(bool active) override;
+
+private:
+    BMenu* fMenu;
+};
+
+} // namespace velmoor
+
+#endif // VELMOOR_INTERFACE_CONTROLS_MENU_WINDOW_H

@@ -1,0 +1,70 @@
+// The layout item that stands for a view in a layout, and the view's own layout data.
+#ifndef VELMOOR_INTERFACE_LAYOUT_VIEW_LAYOUT_ITEM_H
+#define VELMOOR_INTERFACE_LAYOUT_VIEW_LAYOUT_ITEM_H
+
+#include <Layout.h>
+#include <LayoutItem.h>
+#include <View.h>
+
+#include <vector>
+
+namespace velmoor {
+
+// What a view keeps for the layout system (BView::fLayoutData).
+struct ViewLayoutData
+{
+    BSize minSize;
+    BSize maxSize;
+    BSize preferredSize;
+    BAlignment alignment;
+    BLayout* layout = nullptr; // owned
+    // The items that stand for the view in layouts; they belong to those layouts.
+    std::vector<BLayoutItem*> items;
+    // False from an invalidation until the sizes have been taken into account again.
+    bool valid = false;
+    // The children must be placed anew (the layout changed or the view was resized).
+    bool needsLayout = true;
+    bool invalidating = false;
+    bool destroying = false;
+};
+
+// Lays a view out by delegating every question to the view.
+class ViewLayoutItem : public BLayoutItem
+{
+public:
+    explicit ViewLayoutItem(BView* view);
+    ~ViewLayoutItem() override;
+
+    BSize MinSize() override;
+    BSize MaxSize() override;
+    BSize PreferredSize() override;
+    BAlignment Alignment() override;
+
+    void SetExplicitMinSize(BSize size) override;
+    void SetExplicitMaxSize(BSize size) override;
+    void SetExplicitPreferredSize(BSize size) override;
+    void SetExplicitAlignment(BAlignment alignment) override;
+
+    bool IsVisible() override;
+    void SetVisible(bool visible) override;
+
+    BRect Frame() override;
+    void SetFrame(BRect frame) override;
+
+    BView* View() override { return fView; }
+    void InvalidateLayout(bool children = false) override;
+
+    // The view's layout data, made on first use.
+    static ViewLayoutData* DataOf(BView* view);
+
+private:
+    BView* fView;
+};
+
+// Makes the view a child of the layout's target view, when the layout has one and the view is
+// not its child yet.
+void AttachViewToTarget(BLayout* layout, BView* view);
+
+} // namespace velmoor
+
+#endif // VELMOOR_INTERFACE_LAYOUT_VIEW_LAYOUT_ITEM_H
