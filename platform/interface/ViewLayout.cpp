@@ -1,8 +1,11 @@
 // The layout system's part of BView.
 //
-// A view without a layout asks for the size GetPreferredSize() gives (by default its frame's)
-// as its minimum, maximum and preferred size, so a view made with a frame keeps that size in a
-// layout unless explicit sizes say otherwise. A view with a layout asks for its layout's sizes.
+// A view without a layout asks for the size GetPreferredSize() gives as its minimum, maximum
+// and preferred size. By default that is its frame's size as it was made, or as it was last
+// resized by its own code (not by a layout, which would otherwise feed its own results back),
+// so a view made with a frame keeps that size in a layout unless explicit sizes say
+// otherwise. A view with a layout asks for its layout's sizes. Children placed by a layout do
+// not follow their parent's resizing by their resizing modes.
 #include <Layout.h>
 #include <LayoutUtils.h>
 #include <View.h>
@@ -134,7 +137,7 @@ BAlignment BView::ExplicitAlignment() const
 
 void BView::GetPreferredSize(float* width, float* height)
 {
-    BSize size = Bounds().Size();
+    BSize size = ViewLayoutItem::DataOf(this)->baseSize;
     if (fLayoutData != nullptr && fLayoutData->layout != nullptr)
         size = fLayoutData->layout->PreferredSize();
     if (width != nullptr)
@@ -195,9 +198,12 @@ void BView::InvalidateLayout(bool descendants)
     LayoutInvalidated(descendants);
     if (data->layout != nullptr)
         data->layout->InvalidateLayout(descendants);
+    // The layout reaches the children it holds; the others are told here.
     if (descendants) {
-        for (int32 i = 0; i < CountChildren(); i++)
-            ChildAt(i)->InvalidateLayout(true);
+        for (int32 i = 0; i < CountChildren(); i++) {
+            if (data->layout == nullptr || !IsInLayoutOf(ChildAt(i), this))
+                ChildAt(i)->InvalidateLayout(true);
+        }
     }
 
     // Everything that holds this view must ask for its sizes again, up to the window.
@@ -247,7 +253,7 @@ void BView::Layout(bool force)
 
 void BView::_InitLayout(BLayout* layout)
 {
-    ViewLayoutItem::DataOf(this);
+    ViewLayoutItem::DataOf(this)->baseSize = Bounds().Size();
     if (layout != nullptr)
         SetLayout(layout);
 }
@@ -290,6 +296,8 @@ void BView::_LayoutResized()
     ViewLayoutData* data = ViewLayoutItem::DataOf(this);
     if (data->destroying)
         return;
+    if (!velmoor::IsPlacingView())
+        data->baseSize = Bounds().Size();
     data->needsLayout = true;
     // A resize from outside a layout pass leaves this view's children to place: ask the
     // window for a pass (it finds the sizes unchanged and comes down to this view).

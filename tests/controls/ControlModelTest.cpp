@@ -102,8 +102,9 @@ TEST_F(ControlInvoke, KeepsFieldsTheMessageAlreadyHas)
         }
         ASSERT_EQ(sent.GetInfo("when", &type, &items), B_OK);
         EXPECT_EQ(items, 1);
-        if (c.when)
+        if (c.when) {
             EXPECT_EQ(sent.GetInt64("when", 0), 42);
+        }
     }
     // An int32 "be:value" of the caller's gives way to the control's value.
     BMessage stale('stal');

@@ -3,6 +3,8 @@
 #include <Box.h>
 #include <Button.h>
 #include <ColorControl.h>
+#include <ControlLook.h>
+#include <Font.h>
 #include <LayoutBuilder.h>
 #include <MenuField.h>
 #include <MenuItem.h>
@@ -10,6 +12,9 @@
 #include <PopUpMenu.h>
 #include <TextControl.h>
 #include <TextView.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace velmoor::test {
 
@@ -40,6 +45,14 @@ BWindow* CreateGalleryWindow()
     BTextControl* off = new BTextControl("off", "Disabled:", "Not editable", nullptr);
     off->SetEnabled(false);
     BMenuField* picker = new BMenuField("pickerField", "Color picker:", PickerMenu());
+    // One column of labels: every field starts where the widest label ends.
+    float divider = 0;
+    for (const char* label : {name->Label(), hex->Label(), off->Label(), picker->Label()})
+        divider = std::max(divider, std::ceil(be_plain_font->StringWidth(label)));
+    divider += be_control_look->DefaultLabelSpacing();
+    for (BTextControl* field : {name, hex, off})
+        field->SetDivider(divider);
+    picker->SetDivider(divider);
 
     BBox* settings = new BBox("settings");
     settings->SetLabel("Settings");

@@ -291,7 +291,7 @@ void BControlLook::DrawBorder(BView* view, BRect& rect, const BRect&, const rgb_
     if (borderStyle == B_NO_BORDER)
         return;
     rgb_color color =
-        borderStyle == B_FANCY_BORDER ? tint_color(base, 1.19f) : tint_color(base, B_DARKEN_2_TINT);
+        borderStyle == B_FANCY_BORDER ? tint_color(base, 1.24f) : tint_color(base, B_DARKEN_2_TINT);
     // Too thin for a frame: one line across, along the top (or the left for a tall box).
     if (rect.Height() < 3 || rect.Width() < 3) {
         view->BeginLineArray(1);
@@ -323,7 +323,7 @@ void BControlLook::DrawBorder(BView* view, BRect& rect, const BRect&, const rgb_
 void BControlLook::DrawArrowShape(BView* view, BRect& rect, const BRect&, const rgb_color&,
                                   uint32 direction, uint32 flags, float)
 {
-    rgb_color color = (flags & B_DISABLED) ? Grey(170) : Grey(70);
+    rgb_color color = (flags & B_DISABLED) ? Grey(170) : Grey(56);
     // A chevron two pixels thick, drawn in whole pixels so it stays crisp.
     float size = std::floor(std::min(rect.Width(), rect.Height()) / 2);
     size = std::clamp(size, 3.0f, 5.0f);

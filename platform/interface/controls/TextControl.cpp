@@ -16,7 +16,7 @@ constexpr uint32 kMsgTextChanged = '_TCC';
 
 // Pixels between the field's frame and its text.
 constexpr float kFieldInset = 2;
-constexpr float kTextInset = 2;
+constexpr float kTextInset = 4;
 
 } // namespace
 

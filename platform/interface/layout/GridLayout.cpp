@@ -41,7 +41,6 @@ struct Track
 {
     Slot slot;
     bool used = false;
-    bool sized = false; // an item of span one is in it
 };
 
 // What one item asks of the tracks in one direction.
@@ -74,7 +73,6 @@ std::vector<Track> ComputeTracks(const std::vector<Claim>& claims, int32 trackCo
     std::vector<Track> tracks(trackCount);
     for (int32 i = 0; i < trackCount; i++) {
         tracks[i].slot.weight = std::max(WeightAt(weights, i), 0.0f);
-        tracks[i].slot.max = 0;
         float minSize = ValueAt(minSizes, i);
         if (minSize >= 0)
             tracks[i].slot.min = ToExtent(minSize);
@@ -86,16 +84,13 @@ std::vector<Track> ComputeTracks(const std::vector<Claim>& claims, int32 trackCo
         if (claim.count != 1)
             continue;
         Track& track = tracks[claim.first];
-        track.sized = true;
         track.slot.min = std::max(track.slot.min, claim.min);
         track.slot.preferred = std::max(track.slot.preferred, claim.preferred);
-        track.slot.max = std::max(track.slot.max, claim.max);
+        // A column is as wide as its widest minimum needs, up to its narrowest maximum.
+        track.slot.max = std::min(track.slot.max, claim.max);
     }
-    for (Track& track : tracks) {
-        if (!track.sized)
-            track.slot.max = kUnlimited;
+    for (Track& track : tracks)
         velmoor::layout::FixSlot(track.slot);
-    }
 
     // Items over several tracks widen them by what they lack beyond the tracks and the
     // spacing between them.

@@ -165,7 +165,9 @@ void BGroupLayout::_ValidateSizes()
     float spacing = BControlLook::ComposeSpacing(fSpacing);
 
     float minAlong = 0, maxAlong = 0, preferredAlong = 0;
-    float minAcross = 0, maxAcross = 0, preferredAcross = 0;
+    // Across the group every item shares one row (or column), which can be no larger than
+    // the smallest maximum allows, nor smaller than the largest minimum needs.
+    float minAcross = 0, maxAcross = B_SIZE_UNLIMITED, preferredAcross = 0;
     int32 count = 0;
     for (BLayoutItem* item : VisibleItems()) {
         BSize min = item->MinSize();
@@ -177,13 +179,12 @@ void BGroupLayout::_ValidateSizes()
         preferredAlong += std::clamp(Along(preferred, fOrientation), Along(min, fOrientation),
                                      std::max(Along(max, fOrientation), Along(min, fOrientation)));
         minAcross = std::max(minAcross, Across(min, fOrientation));
-        maxAcross = std::max(maxAcross, Across(max, fOrientation));
+        maxAcross = std::min(maxAcross, Across(max, fOrientation));
         preferredAcross = std::max(preferredAcross, Across(preferred, fOrientation));
         count++;
     }
     float spacings = count > 1 ? spacing * (count - 1) : 0;
-    if (count == 0)
-        maxAcross = B_SIZE_UNLIMITED;
+    maxAcross = std::max(maxAcross, minAcross);
 
     minAlong += spacings + insetsAlong;
     preferredAlong += spacings + insetsAlong;

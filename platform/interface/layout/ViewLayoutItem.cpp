@@ -6,6 +6,17 @@
 
 namespace velmoor {
 
+namespace {
+
+thread_local int32 sPlacing = 0;
+
+} // namespace
+
+bool IsPlacingView()
+{
+    return sPlacing > 0;
+}
+
 ViewLayoutData* ViewLayoutItem::DataOf(BView* view)
 {
     ViewLayoutData*& data = ViewAccess::LayoutData(view);
@@ -89,10 +100,12 @@ void ViewLayoutItem::SetFrame(BRect frame)
 {
     // The layout's frames are in its target view's coordinates, which is the view's parent.
     BRect current = fView->Frame();
+    sPlacing++;
     if (frame.LeftTop() != current.LeftTop())
         fView->MoveTo(frame.LeftTop());
     if (frame.Width() != current.Width() || frame.Height() != current.Height())
         fView->ResizeTo(frame.Width(), frame.Height());
+    sPlacing--;
 }
 
 void ViewLayoutItem::InvalidateLayout(bool children)

@@ -17,6 +17,9 @@ struct ViewLayoutData
     BSize maxSize;
     BSize preferredSize;
     BAlignment alignment;
+    // The size the view asks for without a layout: its frame's, as made or as last resized
+    // by anyone but a layout.
+    BSize baseSize = BSize(0, 0);
     BLayout* layout = nullptr; // owned
     // The items that stand for the view in layouts; they belong to those layouts.
     std::vector<BLayoutItem*> items;
@@ -60,6 +63,9 @@ public:
 private:
     BView* fView;
 };
+
+// True while a layout item sets its view's frame in this thread.
+bool IsPlacingView();
 
 // Makes the view a child of the layout's target view, when the layout has one and the view is
 // not its child yet.
