@@ -5,6 +5,7 @@
 #include <MenuItem.h>
 #include <Message.h>
 
+#include "interface/Backend.h"
 #include "interface/controls/MenuWindow.h"
 
 #include <algorithm>
@@ -28,7 +29,7 @@ namespace velmoor {
 MenuWindow::MenuWindow(BRect frame, BMenu* menu)
     : BWindow(frame, "", B_NO_BORDER_WINDOW_LOOK, B_FLOATING_ALL_WINDOW_FEEL,
               B_NOT_MOVABLE | B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE |
-                  B_NOT_CLOSABLE | B_AVOID_FOCUS),
+                  B_NOT_CLOSABLE | B_AVOID_FOCUS | kPopupWindowFlag),
       fMenu(menu)
 {
     menu->MoveTo(0, 0);
@@ -56,9 +57,16 @@ void MenuWindow::CloseMenu()
     Quit();
 }
 
-void MenuWindow::WindowActivated(bool active)
+void MenuWindow::DispatchMessage(BMessage* message, BHandler* handler)
 {
-    BWindow::WindowActivated(active);
+    if (message->what == B_MOUSE_DOWN && fMenu != nullptr) {
+        BPoint screen;
+        if (message->FindPoint("screen_where", &screen) == B_OK && !Frame().Contains(screen)) {
+            CloseMenu();
+            return;
+        }
+    }
+    BWindow::DispatchMessage(message, handler);
 }
 
 } // namespace velmoor

@@ -23,7 +23,9 @@ public:
     // Takes the menu out (it belongs to its field) and quits; from the window's thread.
     void CloseMenu();
 
-    void WindowActivated(bool active) override;
+    // A press outside the menu closes it: the pop-up holds the pointer, so it gets every
+    // press, wherever it is.
+    void DispatchMessage(BMessage* message, BHandler* handler) override;
 
 private:
     BMenu* fMenu;
