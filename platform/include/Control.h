@@ -80,6 +80,9 @@ private:
     bool fEnabled = true;
     bool fFocusChanging = false;
     bool fTracking = false;
+    // Whether the control was navigable before it was disabled: a disabled one is no stop
+    // for Tab.
+    bool fNavigable = false;
 };
 
 #endif // _CONTROL_H

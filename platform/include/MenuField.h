@@ -64,6 +64,7 @@ private:
     std::string fLabel;
     bool fHasLabel = false;
     bool fEnabled = true;
+    bool fNavigable = false; // before it was disabled
     float fDivider = -1; // -1: from the label's width
 };
 

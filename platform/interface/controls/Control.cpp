@@ -167,8 +167,14 @@ void BControl::SetEnabled(bool enabled)
     if (enabled == fEnabled)
         return;
     fEnabled = enabled;
-    if (!enabled && IsFocus())
-        MakeFocus(false);
+    if (!enabled) {
+        fNavigable = (Flags() & B_NAVIGABLE) != 0;
+        SetFlags(Flags() & ~B_NAVIGABLE);
+        if (IsFocus())
+            MakeFocus(false);
+    } else if (fNavigable) {
+        SetFlags(Flags() | B_NAVIGABLE);
+    }
     if (Window() != nullptr)
         Invalidate();
 }

@@ -75,8 +75,12 @@ void BMenuField::SetEnabled(bool enabled)
     fEnabled = enabled;
     if (!enabled) {
         CloseMenu();
+        fNavigable = (Flags() & B_NAVIGABLE) != 0;
+        SetFlags(Flags() & ~B_NAVIGABLE);
         if (IsFocus())
             MakeFocus(false);
+    } else if (fNavigable) {
+        SetFlags(Flags() | B_NAVIGABLE);
     }
     if (Window() != nullptr)
         Invalidate();

@@ -224,6 +224,10 @@ void BTextControl::SetEnabled(bool enabled)
     BControl::SetEnabled(enabled);
     fText->MakeEditable(enabled);
     fText->MakeSelectable(enabled);
+    // A disabled field is no stop for Tab.
+    fText->SetFlags(enabled ? fText->Flags() | B_NAVIGABLE : fText->Flags() & ~B_NAVIGABLE);
+    if (!enabled && fText->IsFocus())
+        fText->MakeFocus(false);
     fText->SetViewColor(enabled ? ui_color(B_DOCUMENT_BACKGROUND_COLOR)
                                 : tint_color(ViewColor(), 0.6f));
     fText->Invalidate();

@@ -130,7 +130,8 @@ void BTextView::Draw(BRect)
     BRegion clip(fTextRect);
     ConstrainClippingRegion(&clip);
 
-    if (fSelectionStart != fSelectionEnd && fSelectable) {
+    // The selection shows while the view has the focus, greyed while its window is inactive.
+    if (fSelectionStart != fSelectionEnd && fSelectable && IsFocus()) {
         BPoint from = PointAt(fSelectionStart);
         BPoint to = PointAt(fSelectionEnd);
         rgb_color selection =
@@ -146,7 +147,7 @@ void BTextView::Draw(BRect)
         textColor = tint_color(textColor, B_LIGHTEN_1_TINT);
     SetHighColor(textColor);
     float x = fTextRect.left - fScrollX;
-    if (fSelectionStart == fSelectionEnd || !focused) {
+    if (fSelectionStart == fSelectionEnd || !focused || !fSelectable) {
         DrawString(fText.c_str(), BPoint(x, baseline));
     } else {
         // The selected part in the text color that goes on the accent.
@@ -450,7 +451,8 @@ void BTextView::MakeSelectable(bool selectable)
 
 void BTextView::Copy()
 {
-    if (fSelectionStart != fSelectionEnd && fSelectable) {
+    // The selection shows while the view has the focus, greyed while its window is inactive.
+    if (fSelectionStart != fSelectionEnd && fSelectable && IsFocus()) {
         velmoor::clipboard::SetText(fText.substr(fSelectionStart, fSelectionEnd - fSelectionStart));
     }
 }
