@@ -65,7 +65,7 @@ private:
     bool fHasLabel = false;
     bool fEnabled = true;
     bool fNavigable = false; // before it was disabled
-    float fDivider = -1; // -1: from the label's width
+    float fDivider = -1;     // -1: from the label's width
 };
 
 #endif // _MENU_FIELD_H

@@ -24,7 +24,8 @@ using velmoor::test::RecordingLooper;
 
 namespace {
 
-struct Recorder : testing::Test {
+struct Recorder : testing::Test
+{
     void SetUp() override
     {
         looper = new RecordingLooper;
@@ -48,8 +49,7 @@ using ControlInvoke = Recorder;
 
 TEST_F(ControlInvoke, AddsWhenSourceAndValue)
 {
-    BControl control(BRect(0, 0, 9, 9), "control", "Label", new BMessage('ctrl'),
-                     B_FOLLOW_NONE, 0);
+    BControl control(BRect(0, 0, 9, 9), "control", "Label", new BMessage('ctrl'), B_FOLLOW_NONE, 0);
     control.SetTarget(looper);
     control.SetValue(7);
     ASSERT_EQ(control.Invoke(), B_OK);
@@ -66,7 +66,8 @@ TEST_F(ControlInvoke, AddsWhenSourceAndValue)
 
 TEST_F(ControlInvoke, KeepsFieldsTheMessageAlreadyHas)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         bool colorValue; // "be:value" of type 'RGBC' set by the caller
         bool when;       // "when" set by the caller
@@ -123,8 +124,8 @@ TEST_F(ControlInvoke, FailsWithoutMessage)
 
 TEST(ControlArchive, KeepsLabelValueStateAndMessage)
 {
-    BControl control(BRect(0, 0, 19, 9), "control", "Label", new BMessage('ctrl'),
-                     B_FOLLOW_NONE, B_WILL_DRAW);
+    BControl control(BRect(0, 0, 19, 9), "control", "Label", new BMessage('ctrl'), B_FOLLOW_NONE,
+                     B_WILL_DRAW);
     control.SetValue(5);
     control.SetEnabled(false);
     control.Message()->AddString("extra", "kept");

@@ -66,12 +66,11 @@ BWindow* CreateGalleryWindow()
         .Add(off, 0, 3);
     settings->AddChild(fields);
 
-    BColorControl* color = new BColorControl(B_ORIGIN, B_CELLS_32x8, 8, "ColorPicker",
-                                             new BMessage('clch'));
+    BColorControl* color =
+        new BColorControl(B_ORIGIN, B_CELLS_32x8, 8, "ColorPicker", new BMessage('clch'));
     color->SetValue(rgb_color{255, 128, 0, 255});
 
-    BBox* separator = new BBox(BRect(0, 0, 0, 0), "", B_FOLLOW_ALL, B_FRAME_EVENTS,
-                               B_FANCY_BORDER);
+    BBox* separator = new BBox(BRect(0, 0, 0, 0), "", B_FOLLOW_ALL, B_FRAME_EVENTS, B_FANCY_BORDER);
     separator->SetExplicitMaxSize(BSize(B_SIZE_UNLIMITED, 1));
 
     BButton* help = new BButton("help", "Help", new BMessage('help'));

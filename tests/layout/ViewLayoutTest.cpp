@@ -47,7 +47,8 @@ BView* FixedView(const char* name, float width, float height)
 
 // The picker panel: picker, separator, palette of 40 swatches, and the row with an icon
 // button and Cancel and OK.
-struct Panel {
+struct Panel
+{
     BView* root;
     BView* picker;
     BBox* separator;
@@ -71,8 +72,8 @@ struct Panel {
         }
         eyeDropper = FixedView("eye dropper", 10, 10);
         eyeDropper->SetExplicitSize(BSize(16, 16));
-        eyeDropper->SetExplicitAlignment(BAlignment(B_ALIGN_HORIZONTAL_CENTER,
-                                                    B_ALIGN_VERTICAL_CENTER));
+        eyeDropper->SetExplicitAlignment(
+            BAlignment(B_ALIGN_HORIZONTAL_CENTER, B_ALIGN_VERTICAL_CENTER));
         cancel = new BButton("cancel button", "Cancel", new BMessage('cncl'));
         ok = new BButton("ok button", "OK", new BMessage('done'));
         ok->SetExplicitAlignment(BAlignment(B_ALIGN_RIGHT, B_ALIGN_VERTICAL_CENTER));

@@ -39,7 +39,8 @@ BView* Fixed(const char* name, float width, float height)
     return new BView(BRect(0, 0, width, height), name, B_FOLLOW_ALL, B_WILL_DRAW);
 }
 
-struct Sizes {
+struct Sizes
+{
     BRect bounds;
     float minWidth, maxWidth, minHeight, maxHeight;
     BSize preferred;
@@ -50,8 +51,7 @@ Sizes Measure(BWindow* window)
     return InWindow(window, [&] {
         Sizes sizes;
         sizes.bounds = window->Bounds();
-        window->GetSizeLimits(&sizes.minWidth, &sizes.maxWidth, &sizes.minHeight,
-                              &sizes.maxHeight);
+        window->GetSizeLimits(&sizes.minWidth, &sizes.maxWidth, &sizes.minHeight, &sizes.maxHeight);
         sizes.preferred = window->TopView()->PreferredSize();
         return sizes;
     });
@@ -120,9 +120,8 @@ TEST(WindowLayout, ResizableWindowLimitsFollowMinimumAndMaximum)
         window->ResizeTo(199, 49);
         return 0;
     });
-    ASSERT_TRUE(WaitFor([&] {
-        return InWindow(window, [&] { return fixed->Frame().left; }) == 50;
-    }));
+    ASSERT_TRUE(
+        WaitFor([&] { return InWindow(window, [&] { return fixed->Frame().left; }) == 50; }));
     ASSERT_TRUE(window->Lock());
     window->Quit();
 }

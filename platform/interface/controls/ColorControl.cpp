@@ -345,6 +345,9 @@ void BColorControl::MouseMoved(BPoint where, uint32 transit, const BMessage* dra
 void BColorControl::MouseUp(BPoint where)
 {
     if (IsTracking()) {
+        // The release may come before the last motion: it has the last word on the value.
+        if (fTrackedRamp >= 0)
+            _SetFromRamp(fTrackedRamp, where.x);
         SetTracking(false);
         fTrackedRamp = -1;
         return;

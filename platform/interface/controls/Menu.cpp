@@ -47,6 +47,8 @@ MenuWindow::~MenuWindow()
 
 void MenuWindow::CloseMenu()
 {
+    // Hiding gives the pointer and the keyboard back before the field hears of it.
+    Hide();
     if (fMenu != nullptr) {
         fMenu->RemoveSelf();
         fMenu->fWindow = nullptr;

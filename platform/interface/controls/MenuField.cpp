@@ -267,8 +267,8 @@ void BMenuField::MessageReceived(BMessage* message)
         break;
     }
     case velmoor::kMsgMenuClosed:
-        if (fMenu != nullptr)
-            fMenu->fWindow = nullptr;
+        // The menu window let go of the menu itself; a notice may come late, after the
+        // menu has opened again, so it only redraws.
         Invalidate();
         break;
     default:

@@ -1,0 +1,61 @@
+// A private X server for the display tests, and real input on it.
+//
+// The environment starts Xvfb before any test touches the display and points DISPLAY at it,
+// so the windows of the tests are real X windows. Input goes through XTest, which the server
+// treats as the user's own; pixels are read back from the root window.
+#ifndef VELMOOR_TESTS_CONTROLS_DISPLAY_FIXTURE_H
+#define VELMOOR_TESTS_CONTROLS_DISPLAY_FIXTURE_H
+
+#include <GraphicsDefs.h>
+#include <Point.h>
+#include <Rect.h>
+
+#include <string>
+#include <vector>
+
+namespace velmoor::test {
+
+// True when the private server runs (set up by the test environment).
+bool HaveDisplay();
+
+// Pointer and keys, as a user would give them.
+void MovePointer(BPoint screen);
+void PressButton(int button = 1);
+void ReleaseButton(int button = 1);
+void Click(BPoint screen, int button = 1);
+// Keys by their X names ("Return", "Escape", "Down", "BackSpace", "a", ...).
+void PressKey(const std::string& keysymName, bool shift = false, bool control = false);
+// Types printable ASCII text, with Shift where a character needs it.
+void Type(const std::string& text);
+
+// The screen's pixels in an area, row by row.
+struct Pixels
+{
+    int32 width = 0;
+    int32 height = 0;
+    std::vector<rgb_color> colors;
+    rgb_color At(int32 x, int32 y) const { return colors[y * width + x]; }
+};
+Pixels Capture(BRect screenArea);
+// Writes the pixels as a PNG file; false when it cannot.
+bool WritePng(const Pixels& pixels, const std::string& path);
+
+// The size hints a window manager reads from the top-level window titled title:
+// minimum and maximum width and height (-1 when not set).
+struct SizeHints
+{
+    bool found = false;
+    int32 minWidth = -1, minHeight = -1, maxWidth = -1, maxHeight = -1;
+};
+SizeHints WindowSizeHints(const std::string& title);
+
+// True while some program holds the keyboard and the pointer (as an open menu does): a grab
+// by the tests finds them taken.
+bool InputIsGrabbed();
+
+// Reads the CLIPBOARD selection as text the way another program does.
+bool ReadClipboard(std::string* text);
+
+} // namespace velmoor::test
+
+#endif // VELMOOR_TESTS_CONTROLS_DISPLAY_FIXTURE_H
