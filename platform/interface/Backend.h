@@ -29,6 +29,9 @@ constexpr uint32 kMsgMouseMotion = '_MMT';      // "be:serial": fetch the coales
 constexpr uint32 kMsgDisplayLost = '_DLS';      // the display went away
 constexpr uint32 kMsgWindowMapped = '_WMP';     // "mapped" bool
 
+// A window flag of the platform's own: the window is a pop-up (WindowSpec::popup).
+constexpr uint32 kPopupWindowFlag = 0x80000000;
+
 // A 32-bit image in memory: B_RGB32 (blue, green, red, alpha bytes) or B_RGBA32.
 struct PixelBuffer
 {
@@ -69,6 +72,9 @@ struct WindowSpec
     uint32 flags = 0;
     uint32 workspaces = B_CURRENT_WORKSPACE;
     bool skipTaskbar = false;
+    // A pop-up (a menu): no window manager handles it, and while it is mapped it holds the
+    // pointer and the keyboard, so that a click anywhere and every key reach it.
+    bool popup = false;
 };
 
 class BackendWindow

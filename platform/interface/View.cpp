@@ -564,8 +564,11 @@ void BView::_SetFrame(BRect frame)
     if (fHost != nullptr)
         fHost->TreeChanged();
     if (resized) {
-        for (BView* child : fChildren)
-            child->_ParentResized(dx, dy);
+        // Children placed by a layout follow the layout, not their resizing modes.
+        if (GetLayout() == nullptr) {
+            for (BView* child : fChildren)
+                child->_ParentResized(dx, dy);
+        }
         if (fFlags & B_FULL_UPDATE_ON_RESIZE)
             Invalidate();
     }

@@ -81,6 +81,7 @@ struct ViewAccess
     static void CallAllAttached(BView* view) { view->_CallAllAttached(); }
     static void CallAllDetached(BView* view) { view->_CallAllDetached(); }
     static void SetFrame(BView* view, BRect frame) { view->_SetFrame(frame); }
+    static ViewLayoutData*& LayoutData(BView* view) { return view->fLayoutData; }
 
     // Brings the cached clipping and host origin up to date.
     static void Validate(BView* view);

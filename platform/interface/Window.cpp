@@ -115,6 +115,7 @@ void WindowPrivate::Init()
     spec.flags = fFlags;
     spec.workspaces = FollowsCurrentWorkspace(fFeel) ? B_ALL_WORKSPACES : fWorkspaces;
     spec.skipTaskbar = IsBackgroundApplication();
+    spec.popup = (fFlags & kPopupWindowFlag) != 0;
     fBackend = backend->CreateWindow(spec, this);
     if (fBackend) {
         int32 width = RoundToPixel(fFrame.Width()) + 1;

@@ -67,14 +67,16 @@ HostWindow::HostWindow(Connection* connection, const WindowSpec& spec, WindowEve
 
     fWindow = xcb_generate_id(c);
     // No background: the window never flashes a color before its first picture.
-    uint32 values[] = {XCB_BACK_PIXMAP_NONE, 0, XCB_GRAVITY_NORTH_WEST, kEventMask,
-                       connection->Colormap()};
+    // A pop-up is left alone by the window manager.
+    uint32 overrideRedirect = spec.popup ? 1 : 0;
+    uint32 values[] = {XCB_BACK_PIXMAP_NONE, 0,          XCB_GRAVITY_NORTH_WEST,
+                       overrideRedirect,     kEventMask, connection->Colormap()};
     xcb_create_window(c, connection->Depth(), fWindow, connection->Root(), static_cast<int16>(fX),
                       static_cast<int16>(fY), static_cast<uint16>(fWidth),
                       static_cast<uint16>(fHeight), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                       connection->Visual(),
                       XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_BIT_GRAVITY |
-                          XCB_CW_EVENT_MASK | XCB_CW_COLORMAP,
+                          XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK | XCB_CW_COLORMAP,
                       values);
     fGC = xcb_generate_id(c);
     uint32 gcValues[] = {0};
@@ -585,6 +587,43 @@ void HostWindow::HandleReparent(const xcb_reparent_notify_event_t* event)
 
 void HostWindow::HandleMapped(bool mapped)
 {
+    bool popup;
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        popup = fSpec.popup;
+    }
+    if (mapped && popup) {
+        // A pop-up takes the pointer and the keyboard once it is viewable; whoever held them
+        // may let go a moment later. Unmapping it ends the grabs.
+        xcb_connection_t* c = fConnection->Xcb();
+        uint16 pointerEvents = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+                               XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_ENTER_WINDOW |
+                               XCB_EVENT_MASK_LEAVE_WINDOW;
+        bool pointer = false, keyboard = false;
+        for (int attempt = 0; attempt < 40 && !(pointer && keyboard); attempt++) {
+            if (attempt > 0)
+                usleep(5000);
+            if (!pointer) {
+                auto* reply = xcb_grab_pointer_reply(
+                    c,
+                    xcb_grab_pointer(c, 0, fWindow, pointerEvents, XCB_GRAB_MODE_ASYNC,
+                                     XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+                    nullptr);
+                pointer = reply != nullptr && reply->status == XCB_GRAB_STATUS_SUCCESS;
+                std::free(reply);
+            }
+            if (!keyboard) {
+                auto* reply = xcb_grab_keyboard_reply(
+                    c,
+                    xcb_grab_keyboard(c, 0, fWindow, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
+                                      XCB_GRAB_MODE_ASYNC),
+                    nullptr);
+                keyboard = reply != nullptr && reply->status == XCB_GRAB_STATUS_SUCCESS;
+                std::free(reply);
+            }
+        }
+        return;
+    }
     if (!mapped || fConnection->HasWindowManager())
         return;
     // With no window manager nobody gives a new window the keyboard: take it, as a window
