@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <string>
 
@@ -78,10 +79,40 @@ void ShowAndWait(BWindow* window, BView* probe)
     }));
 }
 
+// A window that counts the keys it is given.
+class KeyCountingWindow : public BWindow
+{
+public:
+    explicit KeyCountingWindow(const char* title)
+        : BWindow(BRect(100, 100, 200, 200), title, B_TITLED_WINDOW,
+                  B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_AUTO_UPDATE_SIZE_LIMITS)
+    {
+    }
+    void DispatchMessage(BMessage* message, BHandler* handler) override
+    {
+        if (message->what == B_KEY_DOWN)
+            keys++;
+        BWindow::DispatchMessage(message, handler);
+    }
+    std::atomic<int> keys{0};
+};
+
 BWindow* NewWindow(const char* title)
 {
-    return new BWindow(BRect(100, 100, 200, 200), title, B_TITLED_WINDOW,
-                       B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_AUTO_UPDATE_SIZE_LIMITS);
+    return new KeyCountingWindow(title);
+}
+
+// The first keys after a window appears can go astray while the server and the window settle
+// who has the keyboard: press a key that does nothing here until one arrives.
+void WaitForKeys(BWindow* window)
+{
+    auto* counting = dynamic_cast<KeyCountingWindow*>(window);
+    ASSERT_NE(counting, nullptr);
+    ASSERT_TRUE(WaitFor([&] {
+        int before = counting->keys;
+        PressKey("Right");
+        return WaitFor([&] { return counting->keys > before; }, 200000);
+    }));
 }
 
 // Closes the window when the test ends, also when it ends early.
@@ -143,6 +174,7 @@ TEST_F(ControlsDisplay, ButtonInvokesOncePerClickAndOnReturnWhenDefault)
     ok->SetTarget(target);
     window->SetDefaultButton(ok);
     ShowAndWait(window, ok);
+    WaitForKeys(window);
 
     // The default button is drawn in the accent color.
     BPoint okCenter = Center(window, ok);
@@ -202,14 +234,17 @@ TEST_F(ControlsDisplay, TextControlTakesHexDigitsUpToItsLimit)
         return 0;
     });
     ShowAndWait(window, hex);
+    WaitForKeys(window);
 
     Click(Center(window, hex->TextView()));
     ASSERT_TRUE(
         WaitFor([&] { return Locked(window, [&] { return hex->TextView()->IsFocus(); }); }));
     // Refused characters are dropped, and nothing goes in beyond six bytes.
     Type("1g# 2aF3x4567");
-    ASSERT_TRUE(WaitFor(
-        [&] { return Locked(window, [&] { return std::string(hex->Text()); }) == "12aF34"; }));
+    ASSERT_TRUE(WaitFor([&] {
+        return Locked(window, [&] { return std::string(hex->Text()); }) == "12aF34";
+    })) << "the field holds \""
+        << Locked(window, [&] { return std::string(hex->Text()); }) << "\"";
     EXPECT_TRUE(WaitForCount('modi', 1));
 
     // Backspace, and a new digit at the end.
@@ -257,6 +292,7 @@ TEST_F(ControlsDisplay, ColorControlSendsOnClickAndDragAndFollows)
         return 0;
     });
     ShowAndWait(window, color);
+    WaitForKeys(window);
 
     // The ramps are 256 pixels wide inside a one-pixel frame; the red ramp is the second of
     // four 16-pixel ramps.
@@ -355,6 +391,7 @@ TEST_F(ControlsDisplay, MenuFieldOpensChoosesAndCloses)
     BLayoutBuilder::Group<>(window, B_VERTICAL).SetInsets(B_USE_DEFAULT_SPACING).Add(field);
     Locked(window, [&] { return menu->SetTargetForItems(BMessenger(target)); });
     ShowAndWait(window, field);
+    WaitForKeys(window);
 
     auto isOpen = [&] { return Locked(window, [&] { return field->IsMenuOpen(); }); };
     // Open, and ready for keys and clicks: the menu holds the keyboard and the pointer.
