@@ -447,6 +447,26 @@ TEST_F(ControlsDisplay, MenuFieldOpensChoosesAndCloses)
     EXPECT_EQ(CountOf('spcp'), 2u);
 }
 
+TEST_F(ControlsDisplay, ClosingTheWindowClosesItsOpenMenu)
+{
+    BWindow* window = NewWindow("Menu closing");
+    BPopUpMenu* menu = new BPopUpMenu("menu");
+    menu->AddItem(new BMenuItem("One", new BMessage('one ')));
+    menu->AddItem(new BMenuItem("Two", new BMessage('two ')));
+    menu->ItemAt(0)->SetMarked(true);
+    BMenuField* field = new BMenuField("field", "Choice:", menu);
+    BLayoutBuilder::Group<>(window, B_VERTICAL).SetInsets(B_USE_DEFAULT_SPACING).Add(field);
+    ShowAndWait(window, field);
+    BRect button = ScreenFrame(window, field);
+    Click(BPoint(button.right - 20, std::floor((button.top + button.bottom) / 2)));
+    ASSERT_TRUE(WaitFor(
+        [&] { return Locked(window, [&] { return field->IsMenuOpen(); }) && InputIsGrabbed(); }));
+    // The window goes with its field and menu; the menu's window lets the input go.
+    ASSERT_TRUE(window->Lock());
+    window->Quit();
+    EXPECT_TRUE(WaitFor([&] { return !InputIsGrabbed(); }));
+}
+
 TEST_F(ControlsDisplay, BoxSeparatorDrawsOneLine)
 {
     BWindow* window = NewWindow("Separator");
