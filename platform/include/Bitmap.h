@@ -24,7 +24,8 @@ class BView;
 
 namespace velmoor {
 class BitmapHost;
-}
+struct BitmapAccess;
+} // namespace velmoor
 
 enum
 {
@@ -87,6 +88,8 @@ public:
     bool IsLocked() const;
 
 private:
+    friend struct velmoor::BitmapAccess;
+
     void _Init(BRect bounds, color_space colorSpace, uint32 flags, int32 bytesPerRow);
 
     uint8* fBits = nullptr;
@@ -97,6 +100,9 @@ private:
     uint32 fFlags = 0;
     status_t fInitStatus = B_NO_INIT;
     velmoor::BitmapHost* fHost = nullptr;
+    // Frees pixels the bitmap was handed rather than allocated (a screen copy).
+    void (*fRelease)(void* cookie) = nullptr;
+    void* fReleaseCookie = nullptr;
 };
 
 #endif // _BITMAP_H

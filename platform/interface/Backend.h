@@ -129,6 +129,17 @@ public:
                                                         WindowEventSink* sink) = 0;
 
     virtual BRect ScreenFrame() = 0;
+    // A copy of the area in memory of the backend's own, so that nothing is copied twice: 32-bit
+    // pixels (blue, green, red, 255), valid until release(cookie) is called.
+    struct ScreenImage
+    {
+        uint8* bits = nullptr;
+        int32 bytesPerRow = 0;
+        void (*release)(void* cookie) = nullptr;
+        void* cookie = nullptr;
+    };
+    virtual status_t CaptureScreenImage(clipping_rect area, bool withCursor,
+                                        ScreenImage* image) = 0;
     // Copies the area (inside the screen) into 32-bit pixels (blue, green, red, 255).
     virtual status_t CaptureScreen(clipping_rect area, bool withCursor, uint8* bits,
                                    int32 bytesPerRow) = 0;

@@ -2,6 +2,7 @@
 
 #include <View.h>
 
+#include "interface/BitmapPrivate.h"
 #include "interface/ColorSpaces.h"
 #include "interface/SystemColors.h"
 #include "interface/ViewHost.h"
@@ -172,7 +173,31 @@ void BBitmap::_Init(BRect bounds, color_space colorSpace, uint32 flags, int32 by
 BBitmap::~BBitmap()
 {
     delete fHost;
-    std::free(fBits);
+    if (fRelease != nullptr)
+        fRelease(fReleaseCookie);
+    else
+        std::free(fBits);
+}
+
+BBitmap* velmoor::BitmapAccess::Adopt(BRect bounds, color_space space, uint8* bits,
+                                      int32 bytesPerRow, void (*release)(void* cookie),
+                                      void* cookie)
+{
+    auto* bitmap = new (std::nothrow) BBitmap(BRect(0, 0, 0, 0), B_GRAY8);
+    if (bitmap == nullptr || bitmap->fBits == nullptr) {
+        delete bitmap;
+        release(cookie);
+        return nullptr;
+    }
+    std::free(bitmap->fBits);
+    bitmap->fBits = bits;
+    bitmap->fBounds = bounds;
+    bitmap->fColorSpace = space;
+    bitmap->fBytesPerRow = bytesPerRow;
+    bitmap->fBitsLength = bytesPerRow * (bounds.IntegerHeight() + 1);
+    bitmap->fRelease = release;
+    bitmap->fReleaseCookie = cookie;
+    return bitmap;
 }
 
 status_t BBitmap::InitCheck() const

@@ -3,12 +3,19 @@
 #include <cairo-ft.h>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <cmath>
+#include <cstdlib>
+#include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <strings.h>
+#include <sys/stat.h>
 #include <tuple>
+#include <unistd.h>
+#include <vector>
 
 namespace velmoor {
 
@@ -61,6 +68,210 @@ std::string PatternString(FcPattern* pattern, const char* object)
     return reinterpret_cast<const char*>(value);
 }
 
+// #pragma mark - font files
+
+// Where a family and style live: a file and the face in it.
+struct FontFile
+{
+    std::string path;
+    int32 index = 0;
+    int64 modified = 0; // the file's modification time, nanoseconds
+    std::string family;
+    std::string style;
+};
+
+int64 ModificationTime(const std::string& path)
+{
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0)
+        return -1;
+    return int64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+}
+
+std::string Environment(const char* name, const std::string& fallback)
+{
+    const char* value = getenv(name);
+    return value != nullptr && value[0] != '\0' ? std::string(value) : fallback;
+}
+
+// Asking fontconfig takes milliseconds and megabytes (it reads its whole configuration and
+// cache), so what it answered is kept in a small file of our own, trusted only while nothing
+// it depends on has changed: the font files themselves and the folders fonts and
+// configuration are installed into.
+class FontCache
+{
+public:
+    static FontCache& Default()
+    {
+        static auto* cache = new FontCache;
+        return *cache;
+    }
+
+    bool Find(const std::string& key, FontFile* file)
+    {
+        _Load();
+        auto found = fEntries.find(key);
+        if (found == fEntries.end())
+            return false;
+        if (ModificationTime(found->second.path) != found->second.modified)
+            return false;
+        *file = found->second;
+        return true;
+    }
+
+    void Store(const std::string& key, const FontFile& file)
+    {
+        _Load();
+        fEntries[key] = file;
+        _Save();
+    }
+
+private:
+    static constexpr const char* kMagic = "velmoor-font-cache 1";
+    static constexpr size_t kMaxSize = 1 << 16;
+
+    FontCache()
+    {
+        std::string home = Environment("HOME", "/");
+        std::string cache = Environment("XDG_CACHE_HOME", home + "/.cache");
+        fDirectory = cache + "/velmoor";
+        fPath = fDirectory + "/font-cache";
+        std::string config = Environment("XDG_CONFIG_HOME", home + "/.config");
+        std::string data = Environment("XDG_DATA_HOME", home + "/.local/share");
+        std::string signature;
+        for (const std::string& path :
+             {std::string("/etc/fonts"), std::string("/etc/fonts/conf.d"),
+              std::string("/usr/share/fonts"), std::string("/usr/share/fonts/truetype"),
+              std::string("/usr/share/fonts/opentype"), std::string("/usr/local/share/fonts"),
+              config + "/fontconfig", data + "/fonts", home + "/.fonts",
+              Environment("FONTCONFIG_FILE", "")}) {
+            signature += std::to_string(path.empty() ? -1 : ModificationTime(path)) + ",";
+        }
+        fSignature = signature;
+    }
+
+    void _Load()
+    {
+        if (fLoaded)
+            return;
+        fLoaded = true;
+        int fd = open(fPath.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        std::string text;
+        char buffer[4096];
+        ssize_t n;
+        while ((n = read(fd, buffer, sizeof(buffer))) > 0 && text.size() < kMaxSize)
+            text.append(buffer, size_t(n));
+        close(fd);
+        std::vector<std::string> lines;
+        size_t start = 0;
+        for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+            lines.push_back(text.substr(start, end - start));
+        if (lines.size() < 2 || lines[0] != kMagic || lines[1] != "signature " + fSignature)
+            return;
+        for (size_t i = 2; i < lines.size(); i++) {
+            std::vector<std::string> fields;
+            size_t from = 0;
+            for (size_t tab; (tab = lines[i].find('\t', from)) != std::string::npos; from = tab + 1)
+                fields.push_back(lines[i].substr(from, tab - from));
+            fields.push_back(lines[i].substr(from));
+            if (fields.size() != 6 || fields[1].empty() || fields[1][0] != '/')
+                continue;
+            FontFile file;
+            file.path = fields[1];
+            file.index = static_cast<int32>(std::strtol(fields[2].c_str(), nullptr, 10));
+            file.modified = std::strtoll(fields[3].c_str(), nullptr, 10);
+            file.family = fields[4];
+            file.style = fields[5];
+            fEntries[fields[0]] = file;
+        }
+    }
+
+    void _Save()
+    {
+        std::string text = std::string(kMagic) + "\nsignature " + fSignature + "\n";
+        for (const auto& [key, file] : fEntries) {
+            text += key + "\t" + file.path + "\t" + std::to_string(file.index) + "\t" +
+                    std::to_string(file.modified) + "\t" + file.family + "\t" + file.style + "\n";
+        }
+        mkdir(fDirectory.substr(0, fDirectory.rfind('/')).c_str(), 0700);
+        mkdir(fDirectory.c_str(), 0700);
+        // A whole new file, renamed over the old one: a reader never sees half of one.
+        std::string temporary = fPath + "." + std::to_string(getpid());
+        int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return;
+        bool written = write(fd, text.data(), text.size()) == ssize_t(text.size());
+        close(fd);
+        if (!written || rename(temporary.c_str(), fPath.c_str()) != 0)
+            unlink(temporary.c_str());
+    }
+
+    std::string fDirectory;
+    std::string fPath;
+    std::string fSignature;
+    bool fLoaded = false;
+    std::map<std::string, FontFile> fEntries;
+};
+
+bool ResolveWithFontconfig(const std::string& family, const std::string& style, uint16 face,
+                           FontFile* file)
+{
+    PatternPtr matched = Match(family, style, face, 12);
+    if (!matched)
+        return false;
+    file->path = PatternString(matched.get(), FC_FILE);
+    int index = 0;
+    FcPatternGetInteger(matched.get(), FC_INDEX, 0, &index);
+    file->index = index;
+    file->family = PatternString(matched.get(), FC_FAMILY);
+    file->style = PatternString(matched.get(), FC_STYLE);
+    file->modified = ModificationTime(file->path);
+    return !file->path.empty() && file->modified >= 0;
+}
+
+bool Resolve(const std::string& family, const std::string& style, uint16 face, FontFile* file)
+{
+    std::string key = family + '\x1f' + style + '\x1f' + std::to_string(face);
+    FontCache& cache = FontCache::Default();
+    if (cache.Find(key, file))
+        return true;
+    if (!ResolveWithFontconfig(family, style, face, file))
+        return false;
+    cache.Store(key, *file);
+    return true;
+}
+
+FT_Library sLibrary = nullptr;
+std::map<std::pair<std::string, int32>, cairo_font_face_t*> sFontFaces;
+
+// The cairo face of a font file, made once (with sFacesMutex held).
+cairo_font_face_t* FaceOf(const FontFile& file)
+{
+    auto key = std::make_pair(file.path, file.index);
+    auto found = sFontFaces.find(key);
+    if (found != sFontFaces.end())
+        return found->second;
+    if (sLibrary == nullptr && FT_Init_FreeType(&sLibrary) != 0)
+        return nullptr;
+    FT_Face ftFace = nullptr;
+    if (FT_New_Face(sLibrary, file.path.c_str(), file.index, &ftFace) != 0)
+        return nullptr;
+    cairo_font_face_t* face = cairo_ft_font_face_create_for_ft_face(ftFace, 0);
+    static cairo_user_data_key_t ownerKey;
+    if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS ||
+        cairo_font_face_set_user_data(face, &ownerKey, ftFace, [](void* data) {
+            FT_Done_Face(static_cast<FT_Face>(data));
+        }) != CAIRO_STATUS_SUCCESS) {
+        cairo_font_face_destroy(face);
+        FT_Done_Face(ftFace);
+        return nullptr;
+    }
+    sFontFaces[key] = face;
+    return face;
+}
+
 } // namespace
 
 std::shared_ptr<FontFace> FontFace::Get(const std::string& family, const std::string& style,
@@ -68,20 +279,19 @@ std::shared_ptr<FontFace> FontFace::Get(const std::string& family, const std::st
 {
     if (!(size > 0))
         size = 12;
-    FaceKey key(family, style, face & (B_BOLD_FACE | B_ITALIC_FACE), size);
+    uint16 styleFace = face & (B_BOLD_FACE | B_ITALIC_FACE);
+    FaceKey key(family, style, styleFace, size);
     std::lock_guard<std::mutex> lock(sFacesMutex);
     auto found = Faces().find(key);
     if (found != Faces().end())
         return found->second;
 
-    PatternPtr matched = Match(family, style, face, size);
-    if (!matched)
+    FontFile file;
+    if (!Resolve(family, style, styleFace, &file))
         return nullptr;
-    cairo_font_face_t* fontFace = cairo_ft_font_face_create_for_pattern(matched.get());
-    if (cairo_font_face_status(fontFace) != CAIRO_STATUS_SUCCESS) {
-        cairo_font_face_destroy(fontFace);
+    cairo_font_face_t* fontFace = FaceOf(file);
+    if (fontFace == nullptr)
         return nullptr;
-    }
     cairo_matrix_t fontMatrix;
     cairo_matrix_t identity;
     cairo_matrix_init_scale(&fontMatrix, size, size);
@@ -93,7 +303,6 @@ std::shared_ptr<FontFace> FontFace::Get(const std::string& family, const std::st
     cairo_scaled_font_t* scaled =
         cairo_scaled_font_create(fontFace, &fontMatrix, &identity, options);
     cairo_font_options_destroy(options);
-    cairo_font_face_destroy(fontFace);
     if (cairo_scaled_font_status(scaled) != CAIRO_STATUS_SUCCESS) {
         cairo_scaled_font_destroy(scaled);
         return nullptr;
@@ -107,8 +316,8 @@ std::shared_ptr<FontFace> FontFace::Get(const std::string& family, const std::st
     result->fHeight.descent = static_cast<float>(extents.descent);
     result->fHeight.leading =
         static_cast<float>(std::max(0.0, extents.height - extents.ascent - extents.descent));
-    result->fFamily = PatternString(matched.get(), FC_FAMILY);
-    result->fStyle = PatternString(matched.get(), FC_STYLE);
+    result->fFamily = file.family;
+    result->fStyle = file.style;
     Faces().emplace(key, result);
     return result;
 }

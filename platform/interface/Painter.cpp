@@ -4,6 +4,7 @@
 
 #include "interface/ColorSpaces.h"
 #include "interface/FontEngine.h"
+#include "interface/RegionAccess.h"
 
 #include <cairo.h>
 
@@ -11,6 +12,10 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace velmoor {
 
@@ -229,18 +234,32 @@ inline void PaintBitmapPixel(uint32* dst, uint32 s, bool transparent, const Mode
 
 ModeContext MakeContext(const PaintStyle& style)
 {
-    bool solid = true;
-    bool solidLow = true;
-    for (uint8 row : style.pat.data) {
-        solid = solid && row == 0xff;
-        solidLow = solidLow && row == 0;
-    }
-    return {style, PackPixel(style.high), PackPixel(style.low), solid, solidLow};
+    uint64 bits;
+    std::memcpy(&bits, style.pat.data, sizeof(bits));
+    return {style, PackPixel(style.high), PackPixel(style.low), bits == ~uint64(0), bits == 0};
 }
 
 inline uint32* PixelAt(PixelBuffer* target, int32 x, int32 y)
 {
     return reinterpret_cast<uint32*>(target->bits + int64(y) * target->bytesPerRow) + x;
+}
+
+// A run of one pixel value, four at a time where the processor has the registers for it.
+inline void FillPixels(uint32* p, int32 count, uint32 value)
+{
+#if defined(__SSE2__)
+    __m128i four = _mm_set1_epi32(static_cast<int>(value));
+    for (; count >= 16; count -= 16, p += 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), four);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4), four);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 8), four);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 12), four);
+    }
+    for (; count >= 4; count -= 4, p += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), four);
+#endif
+    for (; count > 0; count--)
+        *p++ = value;
 }
 
 // A reusable mask buffer per thread, so that drawing a shape allocates nothing after warm-up.
@@ -457,18 +476,22 @@ void Painter::FillRect(int32 left, int32 top, int32 right, int32 bottom, const P
     bool plainCopy = (style.mode == B_OP_COPY && (m.solid || m.solidLow)) ||
                      (style.mode == B_OP_OVER && m.solid);
     uint32 plainColor = (style.mode == B_OP_COPY && m.solidLow) ? m.low : m.high;
-    for (int32 i = 0; i < fClip->CountRects(); i++) {
-        clipping_rect r = Intersect(area, fClip->RectAtInt(i));
+    const clipping_rect* rects = RegionAccess::Rects(*fClip);
+    int32 count = RegionAccess::Count(*fClip);
+    for (int32 i = 0; i < count; i++) {
+        clipping_rect r = Intersect(area, rects[i]);
         if (IsEmpty(r))
             continue;
         _Touch(r);
         int32 width = r.right - r.left + 1;
+        if (plainCopy) {
+            uint8* row = reinterpret_cast<uint8*>(PixelAt(fTarget, r.left, r.top));
+            for (int32 y = r.top; y <= r.bottom; y++, row += fTarget->bytesPerRow)
+                FillPixels(reinterpret_cast<uint32*>(row), width, plainColor);
+            continue;
+        }
         for (int32 y = r.top; y <= r.bottom; y++) {
             uint32* row = PixelAt(fTarget, r.left, y);
-            if (plainCopy) {
-                std::fill_n(row, width, plainColor);
-                continue;
-            }
             for (int32 x = 0; x < width; x++) {
                 bool isHigh = m.solid || (!m.solidLow && PatternIsHigh(style.pat, r.left + x, y));
                 PaintPixel(row + x, isHigh, 255, m);
@@ -686,7 +709,7 @@ void FillWithColor(PixelBuffer* target, const BRegion& region, rgb_color color)
         if (IsEmpty(r))
             continue;
         for (int32 y = r.top; y <= r.bottom; y++)
-            std::fill_n(PixelAt(target, r.left, y), r.right - r.left + 1, pixel);
+            FillPixels(PixelAt(target, r.left, y), r.right - r.left + 1, pixel);
     }
 }
 

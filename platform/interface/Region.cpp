@@ -1,5 +1,7 @@
 #include <Region.h>
 
+#include "interface/RegionAccess.h"
+
 #include <pixman.h>
 
 #include <cmath>
@@ -9,63 +11,40 @@ namespace velmoor {
 
 // Regions are stored as inclusive integer rectangles and computed with pixman, whose boxes are
 // half-open: a clipping_rect (l, t, r, b) is the box (l, t, r + 1, b + 1).
-struct RegionAccess
+class RegionAccess::Pixman
 {
-    class Pixman
+public:
+    Pixman() { pixman_region32_init(&fRegion); }
+    explicit Pixman(const BRegion& region)
     {
-    public:
-        Pixman() { pixman_region32_init(&fRegion); }
-        explicit Pixman(const BRegion& region)
-        {
-            std::vector<pixman_box32_t> boxes;
-            boxes.reserve(region.fRects.size());
-            for (const clipping_rect& r : region.fRects)
-                boxes.push_back({r.left, r.top, r.right + 1, r.bottom + 1});
-            pixman_region32_init_rects(&fRegion, boxes.data(), static_cast<int>(boxes.size()));
-        }
-        explicit Pixman(clipping_rect r)
-        {
-            pixman_region32_init_rect(&fRegion, r.left, r.top,
-                                      static_cast<unsigned>(r.right - r.left + 1),
-                                      static_cast<unsigned>(r.bottom - r.top + 1));
-        }
-        ~Pixman() { pixman_region32_fini(&fRegion); }
-        Pixman(const Pixman&) = delete;
-        Pixman& operator=(const Pixman&) = delete;
-
-        pixman_region32_t* Get() { return &fRegion; }
-
-        void StoreInto(BRegion* region)
-        {
-            int count = 0;
-            const pixman_box32_t* boxes = pixman_region32_rectangles(&fRegion, &count);
-            region->fRects.clear();
-            region->fRects.reserve(static_cast<size_t>(count));
-            for (int i = 0; i < count; i++) {
-                region->fRects.push_back(
-                    {boxes[i].x1, boxes[i].y1, boxes[i].x2 - 1, boxes[i].y2 - 1});
-            }
-            UpdateBounds(region);
-        }
-
-    private:
-        pixman_region32_t fRegion;
-    };
-
-    static void UpdateBounds(BRegion* region)
+        std::vector<pixman_box32_t> boxes;
+        boxes.reserve(region.fRects.size());
+        for (const clipping_rect& r : region.fRects)
+            boxes.push_back({r.left, r.top, r.right + 1, r.bottom + 1});
+        pixman_region32_init_rects(&fRegion, boxes.data(), static_cast<int>(boxes.size()));
+    }
+    explicit Pixman(clipping_rect r)
     {
-        if (region->fRects.empty()) {
-            region->fBounds = {0, 0, -1, -1};
-            return;
+        pixman_region32_init_rect(&fRegion, r.left, r.top,
+                                  static_cast<unsigned>(r.right - r.left + 1),
+                                  static_cast<unsigned>(r.bottom - r.top + 1));
+    }
+    ~Pixman() { pixman_region32_fini(&fRegion); }
+    Pixman(const Pixman&) = delete;
+    Pixman& operator=(const Pixman&) = delete;
+
+    pixman_region32_t* Get() { return &fRegion; }
+
+    void StoreInto(BRegion* region)
+    {
+        int count = 0;
+        const pixman_box32_t* boxes = pixman_region32_rectangles(&fRegion, &count);
+        region->fRects.clear();
+        region->fRects.reserve(static_cast<size_t>(count));
+        for (int i = 0; i < count; i++) {
+            region->fRects.push_back({boxes[i].x1, boxes[i].y1, boxes[i].x2 - 1, boxes[i].y2 - 1});
         }
-        clipping_rect bounds = region->fRects.front();
-        for (const clipping_rect& r : region->fRects) {
-            bounds.left = std::min(bounds.left, r.left);
-            bounds.top = std::min(bounds.top, r.top);
-            bounds.right = std::max(bounds.right, r.right);
-            bounds.bottom = std::max(bounds.bottom, r.bottom);
-        }
-        region->fBounds = bounds;
+        UpdateBounds(region);
     }
 
     template <typename Operation>
@@ -77,7 +56,26 @@ struct RegionAccess
         operation(result.Get(), a.Get(), b.Get());
         result.StoreInto(region);
     }
+
+private:
+    pixman_region32_t fRegion;
 };
+
+void RegionAccess::UpdateBounds(BRegion* region)
+{
+    if (region->fRects.empty()) {
+        region->fBounds = {0, 0, -1, -1};
+        return;
+    }
+    clipping_rect bounds = region->fRects.front();
+    for (const clipping_rect& r : region->fRects) {
+        bounds.left = std::min(bounds.left, r.left);
+        bounds.top = std::min(bounds.top, r.top);
+        bounds.right = std::max(bounds.right, r.right);
+        bounds.bottom = std::max(bounds.bottom, r.bottom);
+    }
+    region->fBounds = bounds;
+}
 
 } // namespace velmoor
 
@@ -273,7 +271,7 @@ void BRegion::Include(const BRegion* region)
         *this = *region;
         return;
     }
-    Access::Combine(this, *region, pixman_region32_union);
+    Access::Pixman::Combine(this, *region, pixman_region32_union);
 }
 
 void BRegion::Exclude(BRect rect)
@@ -294,7 +292,7 @@ void BRegion::Exclude(const BRegion* region)
 {
     if (region == nullptr || region->fRects.empty() || fRects.empty())
         return;
-    Access::Combine(this, *region, pixman_region32_subtract);
+    Access::Pixman::Combine(this, *region, pixman_region32_subtract);
 }
 
 void BRegion::IntersectWith(const BRegion* region)
@@ -305,7 +303,7 @@ void BRegion::IntersectWith(const BRegion* region)
     }
     if (fRects.empty())
         return;
-    Access::Combine(this, *region, pixman_region32_intersect);
+    Access::Pixman::Combine(this, *region, pixman_region32_intersect);
 }
 
 void BRegion::ExclusiveInclude(const BRegion* region)

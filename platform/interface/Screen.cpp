@@ -4,6 +4,7 @@
 #include <Window.h>
 
 #include "interface/Backend.h"
+#include "interface/BitmapPrivate.h"
 #include "interface/SystemColors.h"
 
 #include <cmath>
@@ -101,21 +102,16 @@ status_t BScreen::GetBitmap(BBitmap** bitmap, bool drawCursor, BRect* frame)
     clipping_rect area;
     if (!AreaToCopy(backend->ScreenFrame(), frame, &area))
         return B_BAD_VALUE;
-    auto* copy = new (std::nothrow)
-        BBitmap(BRect(0, 0, area.right - area.left, area.bottom - area.top), B_RGB32);
+    // The bitmap takes the backend's copy as it is, with no second copy.
+    velmoor::Backend::ScreenImage image;
+    status_t status = backend->CaptureScreenImage(area, drawCursor, &image);
+    if (status != B_OK)
+        return status;
+    BBitmap* copy = velmoor::BitmapAccess::Adopt(
+        BRect(0, 0, area.right - area.left, area.bottom - area.top), B_RGB32, image.bits,
+        image.bytesPerRow, image.release, image.cookie);
     if (copy == nullptr)
         return B_NO_MEMORY;
-    if (copy->InitCheck() != B_OK) {
-        status_t status = copy->InitCheck();
-        delete copy;
-        return status;
-    }
-    status_t status = backend->CaptureScreen(area, drawCursor, static_cast<uint8*>(copy->Bits()),
-                                             copy->BytesPerRow());
-    if (status != B_OK) {
-        delete copy;
-        return status;
-    }
     *bitmap = copy;
     return B_OK;
 }

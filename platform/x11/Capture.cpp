@@ -1,14 +1,15 @@
-// Copies of the screen: MIT-SHM get-image into a segment of our own when the server can
-// share memory with us, the core GetImage otherwise, and the pointer drawn in from XFixes.
+// Copies of the screen: the core GetImage, its reply kept as the bitmap's memory where it can
+// be, and the pointer drawn in from XFixes.
 #include "x11/Connection.h"
-
-#include "x11/ShmSegment.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <xcb/shm.h>
 #include <xcb/xfixes.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace velmoor::x11 {
 
@@ -40,50 +41,98 @@ void CopyRows(const uint8* source, int32 sourceRowLength, int32 width, int32 hei
     }
 }
 
+// The server leaves the unused byte of each pixel undefined: make it opaque alpha.
+void MakeOpaque(uint8* bits, size_t pixels)
+{
+    uint32* p = reinterpret_cast<uint32*>(bits);
+    size_t i = 0;
+#if defined(__SSE2__)
+    __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    for (; i + 4 <= pixels; i += 4) {
+        __m128i* q = reinterpret_cast<__m128i*>(p + i);
+        _mm_storeu_si128(q, _mm_or_si128(_mm_loadu_si128(q), alpha));
+    }
+#endif
+    for (; i < pixels; i++)
+        p[i] |= 0xff000000u;
+}
+
 } // namespace
+
+bool Connection::_ClipToScreen(clipping_rect* area)
+{
+    area->left = std::max(area->left, 0);
+    area->top = std::max(area->top, 0);
+    area->right = std::min(area->right, fScreen->width_in_pixels - 1);
+    area->bottom = std::min(area->bottom, fScreen->height_in_pixels - 1);
+    return area->left <= area->right && area->top <= area->bottom;
+}
+
+status_t Connection::CaptureScreenImage(clipping_rect area, bool withCursor, ScreenImage* image)
+{
+    if (IsLost() || image == nullptr)
+        return B_ERROR;
+    if (!_ClipToScreen(&area))
+        return B_BAD_VALUE;
+    if (fScreen->root_depth != 24 && fScreen->root_depth != 32)
+        return B_NOT_SUPPORTED;
+    int32 width = area.right - area.left + 1;
+    int32 height = area.bottom - area.top + 1;
+    // The reply's pixels become the bitmap's: one copy, the server's into our memory. (A
+    // shared-memory segment would save that copy but costs more: its fresh pages fault one by
+    // one on both sides.)
+    if (fImageByteOrder == XCB_IMAGE_ORDER_LSB_FIRST && int64(width) * height * 4 < (1ll << 30)) {
+        xcb_get_image_reply_t* reply = xcb_get_image_reply(
+            fConnection,
+            xcb_get_image(fConnection, XCB_IMAGE_FORMAT_Z_PIXMAP, fScreen->root,
+                          static_cast<int16>(area.left), static_cast<int16>(area.top),
+                          static_cast<uint16>(width), static_cast<uint16>(height), ~0u),
+            nullptr);
+        if (reply == nullptr)
+            return B_ERROR;
+        if (xcb_get_image_data_length(reply) < width * height * 4) {
+            std::free(reply);
+            return B_ERROR;
+        }
+        uint8* bits = xcb_get_image_data(reply);
+        MakeOpaque(bits, size_t(width) * size_t(height));
+        if (withCursor)
+            _DrawCursorInto(area, bits, width * 4);
+        image->bits = bits;
+        image->bytesPerRow = width * 4;
+        image->cookie = reply;
+        image->release = [](void* cookie) { std::free(cookie); };
+        return B_OK;
+    }
+    auto* memory = static_cast<uint8*>(std::malloc(size_t(width) * size_t(height) * 4));
+    if (memory == nullptr)
+        return B_NO_MEMORY;
+    status_t status = CaptureScreen(area, withCursor, memory, width * 4);
+    if (status != B_OK) {
+        std::free(memory);
+        return status;
+    }
+    image->bits = memory;
+    image->bytesPerRow = width * 4;
+    image->cookie = memory;
+    image->release = [](void* cookie) { std::free(cookie); };
+    return B_OK;
+}
 
 status_t Connection::CaptureScreen(clipping_rect area, bool withCursor, uint8* bits,
                                    int32 bytesPerRow)
 {
     if (IsLost() || bits == nullptr)
         return B_ERROR;
-    clipping_rect screen = {0, 0, fScreen->width_in_pixels - 1, fScreen->height_in_pixels - 1};
-    area.left = std::max(area.left, screen.left);
-    area.top = std::max(area.top, screen.top);
-    area.right = std::min(area.right, screen.right);
-    area.bottom = std::min(area.bottom, screen.bottom);
-    if (area.left > area.right || area.top > area.bottom)
+    if (!_ClipToScreen(&area))
         return B_BAD_VALUE;
     if (fScreen->root_depth != 24 && fScreen->root_depth != 32)
         return B_NOT_SUPPORTED;
-    bool copied =
-        (fHasShm && _CaptureShm(area, bits, bytesPerRow)) || _CaptureCore(area, bits, bytesPerRow);
-    if (!copied)
+    if (!_CaptureCore(area, bits, bytesPerRow))
         return B_ERROR;
     if (withCursor)
         _DrawCursorInto(area, bits, bytesPerRow);
     return B_OK;
-}
-
-bool Connection::_CaptureShm(clipping_rect area, uint8* bits, int32 bytesPerRow)
-{
-    int32 width = area.right - area.left + 1;
-    int32 height = area.bottom - area.top + 1;
-    ShmSegment segment;
-    if (!segment.Create(fConnection, size_t(width) * size_t(height) * 4))
-        return false;
-    ReplyPtr<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
-        fConnection,
-        xcb_shm_get_image(fConnection, fScreen->root, static_cast<int16>(area.left),
-                          static_cast<int16>(area.top), static_cast<uint16>(width),
-                          static_cast<uint16>(height), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
-                          segment.Segment(), 0),
-        nullptr));
-    if (!reply)
-        return false;
-    CopyRows(segment.Address(), width * 4, width, height,
-             fImageByteOrder != XCB_IMAGE_ORDER_LSB_FIRST, bits, bytesPerRow);
-    return true;
 }
 
 bool Connection::_CaptureCore(clipping_rect area, uint8* bits, int32 bytesPerRow)

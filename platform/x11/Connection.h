@@ -72,6 +72,7 @@ public:
     BRect ScreenFrame() override;
     status_t CaptureScreen(clipping_rect area, bool withCursor, uint8* bits,
                            int32 bytesPerRow) override;
+    status_t CaptureScreenImage(clipping_rect area, bool withCursor, ScreenImage* image) override;
     bigtime_t ClickSpeed() override;
     uint32 Modifiers() override;
     void PointerState(BPoint* screenWhere, uint32* buttons) override;
@@ -92,7 +93,7 @@ private:
     void _WorkspaceChanged();
     HostWindow* _WindowLocked(xcb_window_t id);
     int32 _CountClicks(uint8 button, xcb_timestamp_t time, int32 x, int32 y);
-    bool _CaptureShm(clipping_rect area, uint8* bits, int32 bytesPerRow);
+    bool _ClipToScreen(clipping_rect* area);
     bool _CaptureCore(clipping_rect area, uint8* bits, int32 bytesPerRow);
     void _DrawCursorInto(clipping_rect area, uint8* bits, int32 bytesPerRow);
 

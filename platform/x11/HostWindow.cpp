@@ -541,7 +541,11 @@ void HostWindow::_PresentPlain(const clipping_rect& r)
 
 void HostWindow::Sync()
 {
-    WaitForPresent();
+    // The reply that ends a presentation comes after everything sent before it.
+    if (fPresentPending) {
+        WaitForPresent();
+        return;
+    }
     fConnection->Sync();
 }
 

@@ -38,15 +38,24 @@ bool ShmSegment::Create(xcb_connection_t* connection, size_t size)
     fAddress = static_cast<uint8*>(address);
     fSize = size;
     fSegment = segment;
+    fAttached = true;
     return true;
+}
+
+void ShmSegment::DetachFromServer()
+{
+    if (!fAttached)
+        return;
+    xcb_shm_detach(fConnection, fSegment);
+    xcb_flush(fConnection);
+    fAttached = false;
 }
 
 void ShmSegment::Destroy()
 {
     if (fAddress == nullptr)
         return;
-    xcb_shm_detach(fConnection, fSegment);
-    xcb_flush(fConnection);
+    DetachFromServer();
     shmdt(fAddress);
     fAddress = nullptr;
     fSize = 0;

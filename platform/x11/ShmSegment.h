@@ -24,6 +24,8 @@ public:
     // left over.
     bool Create(xcb_connection_t* connection, size_t size);
     void Destroy();
+    // The server lets go of the segment; this process keeps its memory until Destroy().
+    void DetachFromServer();
 
     bool IsValid() const { return fAddress != nullptr; }
     uint8* Address() const { return fAddress; }
@@ -35,6 +37,7 @@ private:
     uint8* fAddress = nullptr;
     size_t fSize = 0;
     xcb_shm_seg_t fSegment = 0;
+    bool fAttached = false;
 };
 
 } // namespace velmoor::x11
