@@ -3,6 +3,7 @@
 #include <Application.h>
 #include <Message.h>
 #include <Region.h>
+#include <Roster.h>
 #include <View.h>
 
 #include "app/Process.h"
@@ -114,7 +115,10 @@ void WindowPrivate::Init()
     spec.feel = fFeel;
     spec.flags = fFlags;
     spec.workspaces = FollowsCurrentWorkspace(fFeel) ? B_ALL_WORKSPACES : fWorkspaces;
-    spec.skipTaskbar = IsBackgroundApplication();
+    // A background application's windows stay off the task bar.
+    app_info info;
+    if (be_app != nullptr && be_app->GetAppInfo(&info) == B_OK)
+        spec.skipTaskbar = (info.flags & B_BACKGROUND_APP) != 0;
     spec.popup = (fFlags & kPopupWindowFlag) != 0;
     fBackend = backend->CreateWindow(spec, this);
     if (fBackend) {

@@ -36,8 +36,6 @@ std::vector<LiveWindow>& Windows()
     return *windows;
 }
 
-std::atomic<bool> sBackground{false};
-
 bool IsLive(BWindow* window)
 {
     std::lock_guard<std::mutex> lock(sMutex);
@@ -119,16 +117,6 @@ void RemoveLiveWindow(BWindow* window)
         std::remove_if(windows.begin(), windows.end(),
                        [window](const LiveWindow& entry) { return entry.window == window; }),
         windows.end());
-}
-
-void SetBackgroundApplication(bool background)
-{
-    sBackground.store(background);
-}
-
-bool IsBackgroundApplication()
-{
-    return sBackground.load();
 }
 
 } // namespace velmoor

@@ -197,11 +197,6 @@ void AddLiveWindow(BWindow* window);
 void MarkWindowRunning(BWindow* window);
 void RemoveLiveWindow(BWindow* window);
 
-// A background application's windows stay off the task bar. Set by whoever knows the
-// application's flags (the roster, from the program's resources) before windows are made.
-void SetBackgroundApplication(bool background);
-bool IsBackgroundApplication();
-
 } // namespace velmoor
 
 #endif // VELMOOR_INTERFACE_WINDOW_PRIVATE_H

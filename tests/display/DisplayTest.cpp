@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <sys/wait.h>
@@ -483,6 +485,102 @@ TEST_P(DisplayTest, DoubleClickIntervalFollowsTheDesktopSettings)
     EXPECT_EQ(line, "down 70 50 buttons 1 clicks 1");
     ASSERT_TRUE(program->WaitForLine("down", &line));
     EXPECT_EQ(line, "down 70 50 buttons 1 clicks 2");
+}
+
+TEST(DisplayHintsTest, LooksFeelsAndFlagsBecomeWindowManagerHints)
+{
+    DisplayServer server;
+    ASSERT_TRUE(server.IsRunning()) << server.Error();
+    auto atoms = [&](xcb_window_t window, const char* name) {
+        std::vector<std::string> names;
+        for (uint32_t atom : server.Property32(window, name))
+            names.push_back(server.AtomName(atom));
+        return names;
+    };
+    auto has = [](const std::vector<std::string>& names, const char* name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    struct Case
+    {
+        const char* title;
+        std::vector<std::string> arguments;
+        std::function<void(xcb_window_t)> check;
+    };
+    const Case cases[] = {
+        {"Titled",
+         {},
+         [&](xcb_window_t w) {
+             EXPECT_EQ(atoms(w, "_NET_WM_WINDOW_TYPE"),
+                       std::vector<std::string>{"_NET_WM_WINDOW_TYPE_NORMAL"});
+             EXPECT_TRUE(has(atoms(w, "WM_PROTOCOLS"), "WM_DELETE_WINDOW"));
+             EXPECT_EQ(server.PropertyBytes(w, "WM_CLASS"),
+                       std::string("display_probe\0Display_probe\0", 28));
+             std::vector<uint32_t> hints = server.Property32(w, "WM_NORMAL_HINTS");
+             ASSERT_EQ(hints.size(), 18u);
+             EXPECT_TRUE(hints[0] & 1) << "USPosition";
+             EXPECT_EQ(hints[17], 10u) << "static gravity";
+             EXPECT_LT(hints[5], hints[7]) << "resizable: min width below max width";
+         }},
+        {"Fixed",
+         {"--flags", "2", "--frame", "10,10,209,109"},
+         [&](xcb_window_t w) {
+             std::vector<uint32_t> hints = server.Property32(w, "WM_NORMAL_HINTS");
+             ASSERT_EQ(hints.size(), 18u);
+             EXPECT_EQ(hints[5], 200u);
+             EXPECT_EQ(hints[7], 200u);
+             EXPECT_EQ(hints[6], 100u);
+             EXPECT_EQ(hints[8], 100u);
+         }},
+        {"Floating",
+         {"--look", "7"},
+         [&](xcb_window_t w) {
+             EXPECT_EQ(atoms(w, "_NET_WM_WINDOW_TYPE"),
+                       std::vector<std::string>{"_NET_WM_WINDOW_TYPE_UTILITY"});
+         }},
+        {"Above all",
+         {"--look", "19", "--feel", "6"},
+         [&](xcb_window_t w) {
+             std::vector<std::string> state = atoms(w, "_NET_WM_STATE");
+             EXPECT_TRUE(has(state, "_NET_WM_STATE_ABOVE"));
+             EXPECT_TRUE(has(state, "_NET_WM_STATE_STICKY"));
+             std::vector<uint32_t> motif = server.Property32(w, "_MOTIF_WM_HINTS");
+             ASSERT_EQ(motif.size(), 5u);
+             EXPECT_TRUE(motif[0] & 2) << "decorations given";
+             EXPECT_EQ(motif[2], 0u) << "no decorations";
+         }},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv = {VELMOOR_DISPLAY_PROBE, "--title", c.title};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        TestProgram program(server, argv);
+        ASSERT_TRUE(program.WaitForLine("drawn 1")) << c.title;
+        xcb_window_t window = server.WaitForWindow(c.title);
+        ASSERT_NE(window, 0u) << c.title;
+        std::vector<uint32_t> pid = server.Property32(window, "_NET_WM_PID");
+        ASSERT_EQ(pid.size(), 1u);
+        EXPECT_EQ(pid[0], uint32_t(program.Pid()));
+        SCOPED_TRACE(c.title);
+        c.check(window);
+        program.Send("quit");
+        EXPECT_TRUE(program.WaitForExit());
+    }
+}
+
+TEST(DisplaySharedMemoryTest, WindowsDrawWithoutSharedMemory)
+{
+    DisplayServer::Options options;
+    options.sharedMemory = false;
+    DisplayServer server(options);
+    ASSERT_TRUE(server.IsRunning()) << server.Error();
+    // 500 x 400 pixels: more than one request may carry, so the picture goes in bands.
+    TestProgram program(server,
+                        {VELMOOR_DISPLAY_PROBE, "--title", "Plain", "--frame", "50,50,549,449"});
+    ASSERT_TRUE(program.WaitForLine("drawn 1"));
+    ASSERT_NE(server.WaitForWindow("Plain"), 0u);
+    EXPECT_TRUE(server.WaitForPixel(50, 50, [](Rgb c) { return c == kBlack; }));
+    for (int32_t y : {60, 200, 300, 449})
+        EXPECT_TRUE(server.WaitForPixel(300, y, [](Rgb c) { return c == kProbeColor; })) << y;
+    EXPECT_TRUE(server.WaitForPixel(549, 449, [](Rgb c) { return c == kProbeColor; }));
 }
 
 // Under a window manager: the looks become decorations or none.

@@ -203,17 +203,20 @@ bool DisplayServer::_StartServer()
     std::string screen =
         std::to_string(fOptions.width) + "x" + std::to_string(fOptions.height) + "x24";
     int writeEnd = fds[1];
-    fServerPid = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp",
-                        "-noreset", "-s", "0", "-dpms"},
-                       BaseEnvironment(), [writeEnd] {
-                           if (writeEnd == 3)
-                               fcntl(3, F_SETFD, 0);
-                           else
-                               dup2(writeEnd, 3);
-                           int devnull = open("/dev/null", O_RDWR);
-                           dup2(devnull, 1);
-                           dup2(devnull, 2);
-                       });
+    std::vector<std::string> argv = {"Xvfb",     "-displayfd", "3",         "-screen",
+                                     "0",        screen,       "-nolisten", "tcp",
+                                     "-noreset", "-s",         "0",         "-dpms"};
+    if (!fOptions.sharedMemory)
+        argv.insert(argv.end(), {"-extension", "MIT-SHM"});
+    fServerPid = Spawn(argv, BaseEnvironment(), [writeEnd] {
+        if (writeEnd == 3)
+            fcntl(3, F_SETFD, 0);
+        else
+            dup2(writeEnd, 3);
+        int devnull = open("/dev/null", O_RDWR);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+    });
     close(fds[1]);
     if (fServerPid < 0) {
         close(fds[0]);
@@ -631,6 +634,44 @@ CursorImage DisplayServer::Cursor()
     const uint32_t* pixels = xcb_xfixes_get_cursor_image_cursor_image(reply.get());
     cursor.pixels.assign(pixels, pixels + size_t(reply->width) * size_t(reply->height));
     return cursor;
+}
+
+std::vector<uint32_t> DisplayServer::Property32(xcb_window_t window, const std::string& name)
+{
+    std::vector<uint32_t> values;
+    xcb_atom_t atom = _Atom(name.c_str());
+    ReplyPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        fConnection,
+        xcb_get_property(fConnection, 0, window, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
+        nullptr));
+    if (!reply || reply->format != 32)
+        return values;
+    const uint32_t* data = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+    values.assign(data, data + xcb_get_property_value_length(reply.get()) / 4);
+    return values;
+}
+
+std::string DisplayServer::PropertyBytes(xcb_window_t window, const std::string& name)
+{
+    xcb_atom_t atom = _Atom(name.c_str());
+    ReplyPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        fConnection,
+        xcb_get_property(fConnection, 0, window, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
+        nullptr));
+    if (!reply)
+        return std::string();
+    return std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                       size_t(xcb_get_property_value_length(reply.get())));
+}
+
+std::string DisplayServer::AtomName(uint32_t atom)
+{
+    ReplyPtr<xcb_get_atom_name_reply_t> reply(
+        xcb_get_atom_name_reply(fConnection, xcb_get_atom_name(fConnection, atom), nullptr));
+    if (!reply)
+        return std::string();
+    return std::string(xcb_get_atom_name_name(reply.get()),
+                       size_t(xcb_get_atom_name_name_length(reply.get())));
 }
 
 void DisplayServer::RequestClose(xcb_window_t window)

@@ -86,6 +86,8 @@ public:
         int32_t width = 1280;
         int32_t height = 800;
         bool windowManager = false;
+        // Off: the server offers no MIT-SHM, so programs must send their pixels in requests.
+        bool sharedMemory = true;
     };
 
     DisplayServer();
@@ -151,6 +153,11 @@ public:
     xcb_window_t InputFocus();
     // The pointer's shape now, from XFixes.
     CursorImage Cursor();
+
+    // A window property of format 32 (atoms, cardinals, hints), or its bytes; empty if unset.
+    std::vector<uint32_t> Property32(xcb_window_t window, const std::string& name);
+    std::string PropertyBytes(xcb_window_t window, const std::string& name);
+    std::string AtomName(uint32_t atom);
 
     // Sends WM_DELETE_WINDOW to a client window, as a window manager does for its close box.
     void RequestClose(xcb_window_t window);
