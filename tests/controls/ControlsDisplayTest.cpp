@@ -206,6 +206,16 @@ TEST_F(ControlsDisplay, ButtonInvokesOncePerClickAndOnReturnWhenDefault)
     ASSERT_TRUE(WaitForCount('done', 3));
     EXPECT_EQ(CountOf('plan'), 2u);
 
+    // Tab brings the focus to the first button; Space presses it, and so does Return while
+    // the focus is on a button other than the default one.
+    PressKey("Tab");
+    ASSERT_TRUE(WaitFor([&] { return Locked(window, [&] { return plain->IsFocus(); }); }));
+    PressKey("space");
+    ASSERT_TRUE(WaitForCount('plan', 3));
+    PressKey("Return");
+    ASSERT_TRUE(WaitForCount('plan', 4));
+    EXPECT_EQ(CountOf('done'), 3u);
+
     // The invocation carries the control's fields.
     BMessage last = target->Messages().back();
     EXPECT_TRUE(last.HasData("when", B_INT64_TYPE));
