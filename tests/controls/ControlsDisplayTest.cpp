@@ -337,7 +337,7 @@ TEST_F(ControlsDisplay, ColorControlSendsOnClickAndDragAndFollows)
         steps++;
     }
     ReleaseButton();
-    EXPECT_GE(CountOf('clch'), before + steps);
+    EXPECT_TRUE(WaitForCount('clch', before + steps));
     rgb_color final = Locked(window, [&] { return color->ValueAsColor(); });
     EXPECT_NEAR(final.red, 128, 1);
     ASSERT_TRUE(WaitFor([&] {
@@ -382,7 +382,8 @@ TEST_F(ControlsDisplay, ColorControlSendsOnClickAndDragAndFollows)
     Type("77");
     ASSERT_TRUE(
         WaitFor([&] { return Locked(window, [&] { return color->ValueAsColor().blue; }) == 77; }));
-    EXPECT_GT(CountOf('clch'), before);
+    // The messages reach the target in its own thread, a little later.
+    EXPECT_TRUE(WaitForCount('clch', before + 1));
 }
 
 TEST_F(ControlsDisplay, MenuFieldOpensChoosesAndCloses)
