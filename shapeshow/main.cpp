@@ -1,0 +1,8 @@
+#include "Shapeshow.h"
+
+int main()
+{
+    Shapeshow application;
+    application.Run();
+    return 0;
+}
