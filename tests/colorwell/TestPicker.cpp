@@ -70,6 +70,9 @@ public:
             }
             return;
         }
+        case kMsgSendCode:
+            fClient.SendMessage(static_cast<uint32>(message->GetInt32("code", 0)));
+            return;
         default:
             BApplication::MessageReceived(message);
         }
