@@ -191,16 +191,17 @@ TEST(ColorWellDrawing, BoxRingsAndColorFillLieWhereTheFontPutsThem)
         BBitmap bitmap(BRect(0, 0, 299, 59), B_RGB32, true);
         ASSERT_EQ(bitmap.InitCheck(), B_OK);
         ASSERT_TRUE(bitmap.Lock());
-        BView* canvas = new BView(bitmap.Bounds(), "canvas", B_FOLLOW_ALL, B_WILL_DRAW);
-        bitmap.AddChild(canvas);
         BColorWell* well = new BColorWell("well", "Label", color, nullptr);
         well->SetFontSize(fontSize);
         well->ResizeToPreferred();
-        canvas->AddChild(well);
+        bitmap.AddChild(well);
 
         auto paint = [&] {
-            canvas->SetHighColor(marker);
-            canvas->FillRect(canvas->Bounds());
+            // A parent's drawing never covers its children: the well paints the marker itself.
+            well->PushState();
+            well->SetHighColor(marker);
+            well->FillRect(well->Bounds());
+            well->PopState();
             well->Draw(well->Bounds());
             well->Sync();
         };
@@ -355,15 +356,29 @@ TEST(ColorWellValue, InvokeWithoutAnyMessageIsABadValue)
 
 TEST(ColorWellArchive, ArchiveHoldsTheControlButNoColor)
 {
-    BColorWell well("Triangle", "triangle color", make_color(255, 0, 0), new BMessage('tria'));
+    BColorWell well("Triangle", "triangle color", make_color(12, 34, 56), new BMessage('tria'));
     BMessage archive;
     ASSERT_EQ(well.Archive(&archive), B_OK);
     EXPECT_TRUE(validate_instantiation(&archive, "BColorWell"));
-    char* name = nullptr;
-    type_code type = 0;
-    int32 count = 0;
-    EXPECT_NE(archive.GetInfo(B_RGB_COLOR_TYPE, 0, &name, &type, &count), B_OK);
 
+    // Field for field what a plain control of the same name, label, message and flags
+    // archives: the well adds nothing, its color least of all.
+    BControl control("Triangle", "triangle color", new BMessage('tria'), B_WILL_DRAW | B_NAVIGABLE);
+    BMessage plain;
+    ASSERT_EQ(control.Archive(&plain), B_OK);
+    archive.RemoveName("class");
+    plain.RemoveName("class");
+    auto flat = [](const BMessage& message) {
+        std::string bytes(static_cast<size_t>(message.FlattenedSize()), '\0');
+        message.Flatten(bytes.data(), static_cast<ssize_t>(bytes.size()));
+        return bytes;
+    };
+    EXPECT_EQ(flat(archive), flat(plain));
+    const rgb_color color = make_color(12, 34, 56);
+    EXPECT_EQ(flat(archive).find(std::string(reinterpret_cast<const char*>(&color), 3)),
+              std::string::npos);
+
+    archive.AddString("class", "BColorWell");
     std::unique_ptr<BArchivable> object(BColorWell::Instantiate(&archive));
     BColorWell* copy = dynamic_cast<BColorWell*>(object.get());
     ASSERT_NE(copy, nullptr);

@@ -17,9 +17,16 @@
 
 #include <gtest/gtest.h>
 
+#include <Bitmap.h>
+#include <View.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,7 +34,7 @@ using namespace velmoor::test;
 
 namespace {
 
-constexpr char kPickerType[] = "application/x-vnd.Velmoor-ColorPicker";
+constexpr char kPickerTypeName[] = "application/x-vnd.Velmoor-ColorPicker";
 constexpr char kTintbar[] = "application/x-vnd.Velmoor-Tintbar";
 
 struct StandIn
@@ -111,6 +118,206 @@ std::vector<Box> Areas(const Image& image, Rgb color)
     }
     std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.top < b.top; });
     return boxes;
+}
+
+int32_t Distance(Rgb a, Rgb b)
+{
+    return std::abs(a.red - b.red) + std::abs(a.green - b.green) + std::abs(a.blue - b.blue);
+}
+
+// The most common color of a row of the image between two columns.
+Rgb RowBackground(const Image& image, int32_t y, int32_t left, int32_t right)
+{
+    std::map<uint32_t, int32_t> counts;
+    for (int32_t x = left; x <= right; x++)
+        counts[image.At(x, y) & 0xffffff]++;
+    uint32_t best = 0;
+    int32_t most = -1;
+    for (auto [pixel, count] : counts) {
+        if (count > most) {
+            most = count;
+            best = pixel;
+        }
+    }
+    return ToRgb(best);
+}
+
+// How many pixels of each column stand out from the background: the shape of a text. A pixel
+// counts when it is at least 40% of the way from the background to the box's strongest ink,
+// so that dark text on light and light text on a highlight compare alike.
+std::vector<int32_t> InkProfile(const Image& image, const Box& box, Rgb background)
+{
+    int32_t strongest = 0;
+    for (int32_t y = box.top; y <= box.bottom; y++) {
+        for (int32_t x = box.left; x <= box.right; x++)
+            strongest = std::max(strongest, Distance(ToRgb(image.At(x, y)), background));
+    }
+    std::vector<int32_t> profile;
+    for (int32_t x = box.left; x <= box.right; x++) {
+        int32_t ink = 0;
+        for (int32_t y = box.top; y <= box.bottom; y++)
+            ink += Distance(ToRgb(image.At(x, y)), background) * 5 > strongest * 2 ? 1 : 0;
+        profile.push_back(ink);
+    }
+    while (!profile.empty() && profile.back() == 0)
+        profile.pop_back();
+    while (!profile.empty() && profile.front() == 0)
+        profile.erase(profile.begin());
+    return profile;
+}
+
+// The text as the platform draws it in the system font, dark on light, as an ink profile.
+std::vector<int32_t> TextProfile(const char* text)
+{
+    BBitmap bitmap(BRect(0, 0, 299, 39), B_RGB32, true);
+    bitmap.Lock();
+    BView* view = new BView(bitmap.Bounds(), "text", B_FOLLOW_ALL, B_WILL_DRAW);
+    bitmap.AddChild(view);
+    view->SetHighColor(255, 255, 255);
+    view->FillRect(view->Bounds());
+    view->SetHighColor(0, 0, 0);
+    view->DrawString(text, BPoint(10, 25));
+    view->Sync();
+    Image image;
+    image.width = 300;
+    image.height = 40;
+    for (int32_t y = 0; y < 40; y++) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(
+            static_cast<const uint8*>(bitmap.Bits()) + y * bitmap.BytesPerRow());
+        image.pixels.insert(image.pixels.end(), row, row + 300);
+    }
+    bitmap.Unlock();
+    return InkProfile(image, Box{0, 0, 299, 39}, Rgb{255, 255, 255});
+}
+
+// Whether two ink profiles show the same text: as wide, about as much ink, and the ink spread
+// alike along the text (cumulatively, so that glyphs placed a fraction of a pixel apart
+// compare equal).
+bool SameText(const std::vector<int32_t>& a, const std::vector<int32_t>& b)
+{
+    if (a.empty() || b.empty() || std::abs(int(a.size()) - int(b.size())) > 1)
+        return false;
+    int32_t totalA = 0, totalB = 0;
+    for (int32_t ink : a)
+        totalA += ink;
+    for (int32_t ink : b)
+        totalB += ink;
+    if (std::abs(totalA - totalB) * 8 > totalB)
+        return false;
+    int32_t sumA = 0, sumB = 0;
+    for (size_t i = 0; i < std::max(a.size(), b.size()); i++) {
+        sumA += i < a.size() ? a[i] : 0;
+        sumB += i < b.size() ? b[i] : 0;
+        if (std::abs(sumA * totalB - sumB * totalA) * 16 > totalA * totalB)
+            return false;
+    }
+    return true;
+}
+
+// An open menu as it shows on the screen, top to bottom.
+struct MenuItemSeen
+{
+    bool separator = false;
+    bool marked = false;
+    Box box; // screen coordinates
+    std::vector<int32_t> label;
+};
+
+// Runs of consecutive rows for which the test holds, as (top, bottom).
+std::vector<std::pair<int32_t, int32_t>> RowRuns(int32_t top, int32_t bottom,
+                                                 const std::function<bool(int32_t)>& test)
+{
+    std::vector<std::pair<int32_t, int32_t>> runs;
+    for (int32_t y = top; y <= bottom; y++) {
+        if (!test(y))
+            continue;
+        if (!runs.empty() && runs.back().second == y - 1)
+            runs.back().second = y;
+        else
+            runs.push_back({y, y});
+    }
+    return runs;
+}
+
+// Reads an open menu from the screen: labels are runs of rows with ink on their row's own
+// background (so the highlighted item counts too); separators are thin lines across the menu's
+// background; a mark stands left of the column where the labels begin.
+std::vector<MenuItemSeen> ReadMenu(const Image& screen, const Box& menu)
+{
+    const int32_t left = menu.left + 2;
+    const int32_t right = menu.right - 2;
+    const Rgb menuBackground = RowBackground(screen, menu.top + 3, left, right);
+    auto inkAt = [&](int32_t x, int32_t y, Rgb background) {
+        return Distance(ToRgb(screen.At(x, y)), background) > 150;
+    };
+
+    std::vector<MenuItemSeen> items;
+    for (auto [top, bottom] : RowRuns(menu.top + 2, menu.bottom - 2, [&](int32_t y) {
+             Rgb background = RowBackground(screen, y, left, right);
+             for (int32_t x = left; x <= right; x++) {
+                 if (inkAt(x, y, background))
+                     return true;
+             }
+             return false;
+         })) {
+        MenuItemSeen item;
+        item.box = Box{left, top, right, bottom};
+        items.push_back(item);
+    }
+    for (auto [top, bottom] : RowRuns(menu.top + 2, menu.bottom - 2, [&](int32_t y) {
+             int32_t across = 0;
+             for (int32_t x = left; x <= right; x++)
+                 across += Distance(ToRgb(screen.At(x, y)), menuBackground) > 20 ? 1 : 0;
+             return across * 10 >= (right - left + 1) * 6;
+         })) {
+        if (bottom - top > 2)
+            continue; // the highlighted item's band
+        // A line that a label's run took in (when the line is no row's background) is no label.
+        items.erase(std::remove_if(items.begin(), items.end(),
+                                   [&](const MenuItemSeen& item) {
+                                       return item.box.top >= top && item.box.bottom <= bottom;
+                                   }),
+                    items.end());
+        MenuItemSeen separator;
+        separator.separator = true;
+        separator.box = Box{left, top, right, bottom};
+        items.push_back(separator);
+    }
+    std::sort(items.begin(), items.end(),
+              [](const MenuItemSeen& a, const MenuItemSeen& b) { return a.box.top < b.box.top; });
+
+    // A mark stands left of the label with a wide gap between; letters of a label stand
+    // closer than that.
+    for (MenuItemSeen& item : items) {
+        if (item.separator)
+            continue;
+        Rgb background = RowBackground(screen, item.box.bottom, left, right);
+        std::vector<bool> ink;
+        for (int32_t x = left; x <= right; x++) {
+            bool any = false;
+            for (int32_t y = item.box.top; y <= item.box.bottom && !any; y++)
+                any = inkAt(x, y, background);
+            ink.push_back(any);
+        }
+        size_t first = 0;
+        while (first < ink.size() && !ink[first])
+            first++;
+        size_t end = first;
+        while (end < ink.size() && ink[end])
+            end++;
+        size_t next = end;
+        while (next < ink.size() && !ink[next])
+            next++;
+        Box label = item.box;
+        label.left = left + int32_t(first);
+        if (next < ink.size() && next - end >= 5) {
+            item.marked = true;
+            label.left = left + int32_t(next);
+        }
+        label.left -= 1;
+        item.label = InkProfile(screen, label, background);
+    }
+    return items;
 }
 
 class ShapeshowTest : public testing::Test
@@ -206,10 +413,80 @@ protected:
         return WaitFor([&] { return Received(what).size() >= count; });
     }
 
+    // Clicks the menu field and reads the menu that opens: its items, separators and mark.
+    std::vector<MenuItemSeen> OpenMenu()
+    {
+        std::vector<MenuItemSeen> items;
+        // The field is the first band of rows that stands out from the panel; its button is
+        // at its right end.
+        Rgb panel = ToRgb(fImage.At(1, fImage.height / 2));
+        auto bands = RowRuns(0, fWells[0].top, [&](int32_t y) {
+            for (int32_t x = 0; x < fImage.width; x++) {
+                if (!(ToRgb(fImage.At(x, y)) == panel))
+                    return true;
+            }
+            return false;
+        });
+        if (bands.empty())
+            return items;
+        Box field{fImage.width, bands[0].first, -1, bands[0].second};
+        for (int32_t y = field.top; y <= field.bottom; y++) {
+            for (int32_t x = 0; x < fImage.width; x++) {
+                if (!(ToRgb(fImage.At(x, y)) == panel)) {
+                    field.left = std::min(field.left, x);
+                    field.right = std::max(field.right, x);
+                }
+            }
+        }
+        Image before = fServer->Capture();
+        Click(field.right - 8, field.CenterY());
+        int32_t below = fGeometry.y + field.bottom + 1;
+        Box menu{before.width, before.height, -1, -1};
+        Image after;
+        Image last;
+        // Until the menu is there and has stopped changing: drawn whole.
+        WaitFor(
+            [&] {
+                last = std::move(after);
+                after = fServer->Capture();
+                menu = Box{before.width, before.height, -1, -1};
+                for (int32_t y = below; y < after.height; y++) {
+                    for (int32_t x = 0; x < after.width; x++) {
+                        if (after.At(x, y) != before.At(x, y)) {
+                            menu.left = std::min(menu.left, x);
+                            menu.right = std::max(menu.right, x);
+                            menu.top = std::min(menu.top, y);
+                            menu.bottom = std::max(menu.bottom, y);
+                        }
+                    }
+                }
+                return menu.right >= 0 && menu.Height() > 10 && last.pixels == after.pixels;
+            },
+            5000000, 20000);
+        if (menu.right < 0)
+            return items;
+        return ReadMenu(after, menu);
+    }
+
+    // Waits until the window below the menu field looks as it did when first seen: an open
+    // menu has closed. (The field itself shows the chosen entry.)
+    bool WaitForMenuClosed()
+    {
+        int32_t top = fWells[0].top - 6;
+        return WaitFor(
+            [&] {
+                Image now =
+                    fServer->Capture(fGeometry.x, fGeometry.y, fGeometry.width, fGeometry.height);
+                return std::equal(now.pixels.begin() + size_t(top) * now.width, now.pixels.end(),
+                                  fImage.pixels.begin() + size_t(top) * fImage.width);
+            },
+            5000000, 20000);
+    }
+
     std::string Preferred()
     {
         char signature[B_MIME_TYPE_LENGTH];
-        return BMimeType(kPickerType).GetPreferredApp(signature) == B_OK ? signature : "";
+        return BMimeType(kPickerTypeName).GetPreferredApp(signature) == B_OK ? signature : "";
     }
 
     TestEnvironment fEnv{TestEnvironment::Runtime::kKeep};
@@ -251,7 +528,7 @@ TEST_F(ShapeshowTest, FirstStartPreparesTheDatabaseAndShowsWellsAndShapes)
 
     // The picker type, described, with the programs' icon, every stand-in registered, and
     // Tintbar preferred on a first start.
-    BMimeType type(kPickerType);
+    BMimeType type(kPickerTypeName);
     char text[B_MIME_TYPE_LENGTH];
     ASSERT_EQ(type.GetShortDescription(text), B_OK);
     EXPECT_STREQ(text, "Color picker");
@@ -265,13 +542,16 @@ TEST_F(ShapeshowTest, FirstStartPreparesTheDatabaseAndShowsWellsAndShapes)
     BMessage apps;
     ASSERT_EQ(type.GetSupportingApps(&apps), B_OK);
     EXPECT_EQ(apps.GetInt32("be:sub", 0), 4);
-    for (int32 i = 0; i < 4; i++)
-        EXPECT_STREQ(apps.GetString("applications", i, ""), kStandIns[i].signature);
+    for (int32 i = 0; i < 4; i++) {
+        const char* signature = nullptr;
+        ASSERT_EQ(apps.FindString("applications", i, &signature), B_OK);
+        EXPECT_STREQ(signature, kStandIns[i].signature);
+    }
 }
 
 TEST_F(ShapeshowTest, AStartKeepsAPreferredPickerThatIsSet)
 {
-    ASSERT_EQ(BMimeType(kPickerType).SetPreferredApp("application/x-vnd.Velmoor-Waxbox"), B_OK);
+    ASSERT_EQ(BMimeType(kPickerTypeName).SetPreferredApp("application/x-vnd.Velmoor-Waxbox"), B_OK);
     ASSERT_NO_FATAL_FAILURE(Start());
     EXPECT_EQ(Preferred(), "application/x-vnd.Velmoor-Waxbox");
     // The wells launch it.
@@ -286,6 +566,7 @@ TEST_F(ShapeshowTest, WellFollowsItsPickerAndCancelBringsTheColorBack)
     ASSERT_NO_FATAL_FAILURE(Start());
     int32_t clickX = fGeometry.x + fWells[0].CenterX();
     int32_t clickY = fGeometry.y + fWells[0].CenterY();
+    Microseconds firstClick = Now();
     ClickWell(0);
     ASSERT_TRUE(WaitForReceived('init'));
     BMessage event = Received('init').front();
@@ -324,8 +605,9 @@ TEST_F(ShapeshowTest, WellFollowsItsPickerAndCancelBringsTheColorBack)
     ASSERT_EQ(picker.SendMessage(&cancel), B_OK);
     EXPECT_TRUE(WaitForShapeColor(0, {255, 0, 0}));
 
-    // Not connected any more: a click (a second after the first) launches a new picker.
-    WaitFor([] { return false; }, 1000000, 100000);
+    // Not connected any more: a click launches a new picker, once a second has passed since
+    // the first (the user's pace, not a wait for the program).
+    Pause(std::max<Microseconds>(0, firstClick + 1100000 - Now()));
     ClickWell(0);
     EXPECT_TRUE(WaitForReceived('init', 2));
     EXPECT_TRUE(Received('awin').empty());
@@ -360,4 +642,61 @@ TEST_F(ShapeshowTest, ThreeWellsHaveAPickerEach)
     EXPECT_EQ(pids.size(), 3u);
     for (int i = 0; i < 3; i++)
         EXPECT_TRUE(WaitForShapeColor(i, colors[i])) << names[i];
+}
+
+TEST_F(ShapeshowTest, MenuListsThePickersMarksThePreferredAndSetsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    auto expectMenu = [&](int marked) {
+        std::vector<MenuItemSeen> items = OpenMenu();
+        const char* labels[] = {"Default", nullptr, "Apiary", "Sketchtin", "Tintbar", "Waxbox"};
+        EXPECT_EQ(items.size(), 6u);
+        for (size_t i = 0; i < std::min<size_t>(items.size(), 6); i++) {
+            SCOPED_TRACE(labels[i] != nullptr ? labels[i] : "separator");
+            EXPECT_EQ(items[i].separator, labels[i] == nullptr);
+            EXPECT_EQ(items[i].marked, int(i) == marked);
+            if (labels[i] != nullptr) {
+                EXPECT_TRUE(SameText(items[i].label, TextProfile(labels[i])));
+            }
+        }
+        return items;
+    };
+
+    // Tintbar, preferred since the first start, is marked, not "Default".
+    std::vector<MenuItemSeen> items = expectMenu(4);
+    ASSERT_EQ(items.size(), 6u);
+    fServer->Click(items[2].box.CenterX(), items[2].box.CenterY());
+    EXPECT_TRUE(WaitFor([&] { return Preferred() == kStandIns[0].signature; }));
+    ASSERT_TRUE(WaitForMenuClosed());
+
+    // The choice holds, and the wells launch by it.
+    items = expectMenu(2);
+    ASSERT_EQ(items.size(), 6u);
+    fServer->Click(items[0].box.CenterX(), items[0].box.CenterY());
+    EXPECT_TRUE(WaitFor([&] { return Preferred() == kTintbar; }));
+    ASSERT_TRUE(WaitForMenuClosed());
+    ClickWell(2);
+    ASSERT_TRUE(WaitForReceived('init'));
+    EXPECT_STREQ(Received('init').front().GetString("signature", ""), kTintbar);
+}
+
+TEST_F(ShapeshowTest, WithoutPickersTheMenuHoldsDefaultAlone)
+{
+    velmoor::test::RemoveTree(fEnv.Home() + "/.local/lib/velmoor");
+    const char* other = "application/x-vnd.Velmoor-Other";
+    ASSERT_EQ(BMimeType(kPickerTypeName).SetPreferredApp(other), B_OK);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    std::vector<MenuItemSeen> items = OpenMenu();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_FALSE(items[0].separator);
+    EXPECT_TRUE(items[0].marked);
+    EXPECT_TRUE(SameText(items[0].label, TextProfile("Default")));
+    // "Default" stands for Tintbar, which nothing supports here: choosing it changes nothing.
+    fServer->Click(items[0].box.CenterX(), items[0].box.CenterY());
+    ASSERT_TRUE(WaitForMenuClosed());
+    // Opened again, the menu shows the same; by then the choice has been handled.
+    items = OpenMenu();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_TRUE(items[0].marked);
+    EXPECT_EQ(Preferred(), other);
 }
