@@ -21,6 +21,8 @@ execute_process(
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "Could not fill the MIME database ${database}")
 endif()
+# The lock that writers of a database share; nobody writes an installation's but this step.
+file(REMOVE "${database}/.lock")
 
 # A desktop entry's Exec quotes its program: in a quoted argument ", `, $ and \ are escaped
 # with a backslash, and the whole value is then a string, where \ is written \\.

@@ -4,6 +4,8 @@
 //     install_probe type TYPE   short=... icon=SIZE preferred=SIG
 //                               app=SIG path=PATH        one line per supporting application
 //     install_probe app SIG     path=PATH
+//     install_probe well NAME   value=0xRRGGBB target=TYPE   (a well, made and set)
+#include <ColorWell.h>
 #include <Entry.h>
 #include <Message.h>
 #include <MimeType.h>
@@ -20,6 +22,13 @@ int main(int argc, char** argv)
         entry_ref ref;
         status_t status = be_roster->FindApp(argv[2], &ref);
         printf("path=%s\n", status == B_OK ? ref.path() : strerror(status));
+        return 0;
+    }
+    if (strcmp(argv[1], "well") == 0) {
+        BColorWell well(argv[2], "label", make_color(1, 2, 3), nullptr);
+        well.SetValue(0x00123456);
+        printf("value=0x%06x target=%s\n", static_cast<unsigned>(well.Value()),
+               well.PreferredApp());
         return 0;
     }
     if (strcmp(argv[1], "type") != 0)

@@ -144,11 +144,14 @@ TEST_F(InstallTest, PutsLibraryHeadersPackageFilesAndIconsInPlace)
 {
     for (const char* path :
          {"/" LIBDIR "/libvelmoor.so.1", "/" LIBDIR "/libvelmoor.so", "/include/velmoor/Message.h",
-          "/include/velmoor/MimeType.h", "/" LIBDIR "/pkgconfig/velmoor.pc"})
+          "/include/velmoor/MimeType.h", "/" LIBDIR "/pkgconfig/velmoor.pc",
+          "/" LIBDIR "/libvelmoor-colorwell.so.1", "/" LIBDIR "/libvelmoor-colorwell.so",
+          "/include/velmoor/ColorWell.h", "/" LIBDIR "/pkgconfig/velmoor-colorwell.pc"})
         EXPECT_TRUE(Exists(fPrefix + path)) << path;
     // Internal headers stay out.
     EXPECT_FALSE(Exists(fPrefix + "/include/velmoor/app/MessagePrivate.h"));
     EXPECT_FALSE(Exists(fPrefix + "/include/velmoor/MessagePrivate.h"));
+    EXPECT_FALSE(Exists(fPrefix + "/include/velmoor/ColorWellPrivate.h"));
 
     for (uint32 size : {16u, 24u, 32u, 48u, 64u, 128u, 256u}) {
         std::string png = fPrefix + "/share/icons/hicolor/" + std::to_string(size) + "x" +
@@ -187,7 +190,8 @@ TEST_F(InstallTest, EveryProgramHasALauncherEntryThatStartsTheInstalledFile)
 
 TEST_F(InstallTest, ProgramsFindTheInstalledLibraryWhereverThePrefixLies)
 {
-    BuildProbe("velmoor");
+    // Through the well's package, which brings the platform's with it.
+    BuildProbe("velmoor-colorwell");
     auto check = [&] {
         for (const InstalledProgram* program = kInstalledPrograms; program->name != nullptr;
              program++)
@@ -198,6 +202,8 @@ TEST_F(InstallTest, ProgramsFindTheInstalledLibraryWhereverThePrefixLies)
                   Resolved(fPrefix + "/" LIBDIR "/libvelmoor.so.1"));
         // It runs, and finds the installation's database through the library's place.
         EXPECT_NE(Probe("type", kPickerType).find("short=Color picker\n"), std::string::npos);
+        EXPECT_EQ(Probe("well", "probe"),
+                  std::string("value=0x123456 target=") + kPickerType + "\n");
     };
     check();
     Move(fEnv.Root() + "/moved");
@@ -208,7 +214,7 @@ TEST_F(InstallTest, ProgramsFindTheInstalledLibraryWhereverThePrefixLies)
 // registers a program, which a program of the installation then finds, also after a move.
 TEST_F(InstallTest, PrefixDatabaseNamesProgramsRelativeToThePrefix)
 {
-    BuildProbe("velmoor");
+    BuildProbe("velmoor-colorwell");
     const std::string relative = kPickerFolder + "/TestMulti";
     ASSERT_TRUE(velmoor::test::CopyFile(TEST_PROGRAM_PATH, fPrefix + "/" + relative));
     std::string output;
@@ -230,7 +236,7 @@ TEST_F(InstallTest, PrefixDatabaseNamesProgramsRelativeToThePrefix)
 
 TEST_F(InstallTest, PrefixDatabaseListsTheInstalledPickersWithTintbarPreferred)
 {
-    BuildProbe("velmoor");
+    BuildProbe("velmoor-colorwell");
     auto check = [&] {
         std::string answer = Probe("type", kPickerType);
         EXPECT_NE(answer.find("short=Color picker\n"), std::string::npos) << answer;
