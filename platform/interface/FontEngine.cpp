@@ -71,15 +71,6 @@ std::string PatternString(FcPattern* pattern, const char* object)
 // #pragma mark - font files
 
 // Where a family and style live: a file and the face in it.
-struct FontFile
-{
-    std::string path;
-    int32 index = 0;
-    int64 modified = 0; // the file's modification time, nanoseconds
-    std::string family;
-    std::string style;
-};
-
 int64 ModificationTime(const std::string& path)
 {
     struct stat info;
@@ -127,7 +118,6 @@ public:
     }
 
 private:
-    static constexpr const char* kMagic = "velmoor-font-cache 1";
     static constexpr size_t kMaxSize = 1 << 16;
 
     FontCache()
@@ -164,37 +154,12 @@ private:
         while ((n = read(fd, buffer, sizeof(buffer))) > 0 && text.size() < kMaxSize)
             text.append(buffer, size_t(n));
         close(fd);
-        std::vector<std::string> lines;
-        size_t start = 0;
-        for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-            lines.push_back(text.substr(start, end - start));
-        if (lines.size() < 2 || lines[0] != kMagic || lines[1] != "signature " + fSignature)
-            return;
-        for (size_t i = 2; i < lines.size(); i++) {
-            std::vector<std::string> fields;
-            size_t from = 0;
-            for (size_t tab; (tab = lines[i].find('\t', from)) != std::string::npos; from = tab + 1)
-                fields.push_back(lines[i].substr(from, tab - from));
-            fields.push_back(lines[i].substr(from));
-            if (fields.size() != 6 || fields[1].empty() || fields[1][0] != '/')
-                continue;
-            FontFile file;
-            file.path = fields[1];
-            file.index = static_cast<int32>(std::strtol(fields[2].c_str(), nullptr, 10));
-            file.modified = std::strtoll(fields[3].c_str(), nullptr, 10);
-            file.family = fields[4];
-            file.style = fields[5];
-            fEntries[fields[0]] = file;
-        }
+        ParseFontCache(text, fSignature, &fEntries);
     }
 
     void _Save()
     {
-        std::string text = std::string(kMagic) + "\nsignature " + fSignature + "\n";
-        for (const auto& [key, file] : fEntries) {
-            text += key + "\t" + file.path + "\t" + std::to_string(file.index) + "\t" +
-                    std::to_string(file.modified) + "\t" + file.family + "\t" + file.style + "\n";
-        }
+        std::string text = FormatFontCache(fSignature, fEntries);
         mkdir(fDirectory.substr(0, fDirectory.rfind('/')).c_str(), 0700);
         mkdir(fDirectory.c_str(), 0700);
         // A whole new file, renamed over the old one: a reader never sees half of one.
@@ -273,6 +238,70 @@ cairo_font_face_t* FaceOf(const FontFile& file)
 }
 
 } // namespace
+
+namespace {
+
+constexpr const char* kFontCacheMagic = "velmoor-font-cache 1";
+
+// Tabs and line ends separate the fields and entries; no name may carry them.
+std::string Field(const std::string& value)
+{
+    std::string clean = value;
+    for (char& c : clean) {
+        if (c == '\t' || c == '\n' || c == '\r')
+            c = ' ';
+    }
+    return clean;
+}
+
+} // namespace
+
+bool ParseFontCache(const std::string& text, const std::string& signature,
+                    std::map<std::string, FontFile>* entries)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    if (lines.size() < 2 || lines[0] != kFontCacheMagic || lines[1] != "signature " + signature)
+        return false;
+    for (size_t i = 2; i < lines.size(); i++) {
+        std::vector<std::string> fields;
+        size_t from = 0;
+        for (size_t tab; (tab = lines[i].find('\t', from)) != std::string::npos; from = tab + 1)
+            fields.push_back(lines[i].substr(from, tab - from));
+        fields.push_back(lines[i].substr(from));
+        if (fields.size() != 6 || fields[1].empty() || fields[1][0] != '/')
+            continue;
+        char* end = nullptr;
+        long index = std::strtol(fields[2].c_str(), &end, 10);
+        if (fields[2].empty() || *end != '\0' || index < 0 || index > 0xffff)
+            continue;
+        long long modified = std::strtoll(fields[3].c_str(), &end, 10);
+        if (fields[3].empty() || *end != '\0')
+            continue;
+        FontFile file;
+        file.path = fields[1];
+        file.index = static_cast<int32>(index);
+        file.modified = modified;
+        file.family = fields[4];
+        file.style = fields[5];
+        (*entries)[fields[0]] = file;
+    }
+    return true;
+}
+
+std::string FormatFontCache(const std::string& signature,
+                            const std::map<std::string, FontFile>& entries)
+{
+    std::string text = std::string(kFontCacheMagic) + "\nsignature " + Field(signature) + "\n";
+    for (const auto& [key, file] : entries) {
+        text += Field(key) + "\t" + Field(file.path) + "\t" + std::to_string(file.index) + "\t" +
+                std::to_string(file.modified) + "\t" + Field(file.family) + "\t" +
+                Field(file.style) + "\n";
+    }
+    return text;
+}
 
 std::shared_ptr<FontFace> FontFace::Get(const std::string& family, const std::string& style,
                                         uint16 face, float size)

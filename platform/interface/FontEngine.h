@@ -6,12 +6,31 @@
 
 #include <Font.h>
 
+#include <map>
 #include <memory>
 #include <string>
 
 typedef struct _cairo_scaled_font cairo_scaled_font_t;
 
 namespace velmoor {
+
+// Where a family and style live: a file and the face in it.
+struct FontFile {
+    std::string path;
+    int32 index = 0;
+    int64 modified = 0; // the file's modification time, nanoseconds
+    std::string family;
+    std::string style;
+};
+
+// The font cache file: what fontconfig answered for each family, style and face, valid while
+// the signature (the modification times of the font and configuration folders) is the same.
+// Parsing takes the entries that are well formed and skips the rest; a file of another
+// signature or kind gives false and nothing.
+bool ParseFontCache(const std::string& text, const std::string& signature,
+                    std::map<std::string, FontFile>* entries);
+std::string FormatFontCache(const std::string& signature,
+                            const std::map<std::string, FontFile>& entries);
 
 class FontFace
 {
