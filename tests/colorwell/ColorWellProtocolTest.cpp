@@ -232,11 +232,12 @@ protected:
     {
         UsePicker(kAnsweringPickerSignature);
         size_t synced = fWindow->Count(kMsgSynced);
+        size_t inits = Received('init').size();
         Click(2000000);
         ASSERT_TRUE(fWindow->WaitFor(kMsgSynced, synced + 1));
-        std::vector<BMessage> inits = Received('init');
-        ASSERT_FALSE(inits.empty());
-        ASSERT_EQ(inits.back().FindMessenger("picker", picker), B_OK);
+        // The picker's report goes to another looper, which may take it later.
+        ASSERT_TRUE(WaitForReceived('init', inits + 1));
+        ASSERT_EQ(Received('init').back().FindMessenger("picker", picker), B_OK);
     }
 
     // Sends a marker to a picker: when it reports it, everything this process sent it before
@@ -481,7 +482,7 @@ TEST_F(ColorWellProtocolTest, PickerKilledWhileConnectedIsReplacedByTheNextClick
     std::set<pid_t> second = LivePickers();
     ASSERT_EQ(second.size(), 1u);
     EXPECT_NE(*second.begin(), *first.begin());
-    EXPECT_EQ(Received('init').size(), 2u);
+    EXPECT_TRUE(WaitForReceived('init', 2));
 }
 
 TEST_F(ColorWellProtocolTest, DroppedColorsSetTheWellAndOtherDropsGoOn)
