@@ -217,6 +217,10 @@ void WindowPrivate::ViewHidden(BView* view)
 
 void WindowPrivate::PostEvent(BMessage* message)
 {
+    // Moves are merged into the one waiting to be handled, but never across another event: a
+    // move after a press must reach the window after the press.
+    std::lock_guard<std::mutex> lock(fMotionMutex);
+    fMotionOpen = false;
     fWindow->PostMessage(message);
 }
 

@@ -217,6 +217,49 @@ TEST_P(DisplayTest, ClicksDeliverMouseDownWithWhereButtonsAndClicks)
     EXPECT_EQ(line, "down 60 40 buttons 1 clicks 2");
 }
 
+TEST_P(DisplayTest, MovesAreNeverMergedAcrossAPressOrARelease)
+{
+    if (GetParam()) {
+        GTEST_SKIP() << "a window manager's synchronous button grab freezes the pointer at each "
+                        "press, and the X server then hands the queued moves and release back "
+                        "merged, whatever the program does";
+    }
+    auto program = Start({"--title", "Order", "--frame", "100,100,299,199"});
+    Placed placed = WaitShown(*program, "Order");
+    ASSERT_NE(placed.window, 0u);
+    int32_t x = placed.geometry.x;
+    int32_t y = placed.geometry.y;
+    for (int round = 0; round < 5; round++) {
+        size_t before = program->Lines().size();
+        // Sent back to back, faster than the window takes them.
+        fServer->MoveTo(x + 20, y + 20);
+        fServer->Press(1);
+        fServer->MoveTo(x + 40, y + 30);
+        fServer->MoveTo(x + 41, y + 31);
+        fServer->Release(1);
+        fServer->MoveTo(x + 60, y + 40);
+        fServer->Sync();
+        ASSERT_TRUE(program->WaitForLine("moved 60 40")) << round;
+        std::vector<std::string> lines = program->Lines();
+        lines.erase(lines.begin(), lines.begin() + static_cast<long>(before));
+        auto first = [&](const std::string& prefix) {
+            for (size_t i = 0; i < lines.size(); i++) {
+                if (lines[i].rfind(prefix, 0) == 0)
+                    return static_cast<long>(i);
+            }
+            return static_cast<long>(lines.size());
+        };
+        long down = first("down 20 20"), up = first("up 41 31");
+        ASSERT_LT(down, static_cast<long>(lines.size())) << round;
+        EXPECT_LT(down, first("moved 40 30")) << round;
+        EXPECT_LT(down, first("moved 41 31")) << round;
+        EXPECT_LT(up, static_cast<long>(lines.size())) << round;
+        EXPECT_LT(up, first("moved 60 40")) << round;
+        fServer->MoveTo(x + 150, y + 80);
+        ASSERT_TRUE(program->WaitForLine("moved 150 80"));
+    }
+}
+
 TEST_P(DisplayTest, MouseEventMaskKeepsEventsComingOutsideTheView)
 {
     for (bool mask : {true, false}) {
