@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace velmoor {
 
@@ -51,6 +52,19 @@ struct PointerMotion
     uint32 modifiers = 0;
     bigtime_t when = 0;
     bool inside = true; // false when the pointer has left the window
+};
+
+// To the window a drag started from, when the drag is over.
+constexpr uint32 kMsgDragEnded = '_DGE';
+
+// A drag image: straight (not premultiplied) pixels 0xAARRGGBB, rows from the top, and the
+// point of the image that stays under the pointer.
+struct DragImage
+{
+    int32 width = 0;
+    int32 height = 0;
+    std::vector<uint32> pixels;
+    BPoint hotSpot;
 };
 
 class WindowEventSink
@@ -154,6 +168,14 @@ public:
 
     // Frees what the backend made for a cursor (CursorData::handle).
     virtual void ReleaseCursor(uint32 handle) = 0;
+
+    // Starts dragging the message from the press in progress in the source window, the image
+    // following the pointer; returns at once, the drag runs in the backend. Views of this
+    // process see it as B_MOUSE_MOVED with "be:drag_message" and receive the drop as a
+    // message whose WasDropped() is true; the source window gets kMsgDragEnded when it is
+    // over. B_ERROR when no button is held any more, B_BUSY while another drag runs.
+    virtual status_t StartDrag(BackendWindow* source, const BMessage& message,
+                               DragImage image) = 0;
 };
 
 } // namespace velmoor

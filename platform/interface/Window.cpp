@@ -594,6 +594,13 @@ status_t WindowPrivate::SetMouseEventMask(BView* view, uint32 mask, uint32 optio
     return B_OK;
 }
 
+void WindowPrivate::PressTakenByDrag()
+{
+    // Drag motions reach the views under the pointer, the one that started the drag included.
+    fCapture = nullptr;
+    fCaptureOptions = 0;
+}
+
 void WindowPrivate::_UpdateCursor(BView* view, bool sync)
 {
     std::shared_ptr<const CursorData> cursor = view != nullptr ? ViewAccess::Cursor(view) : nullptr;
@@ -936,6 +943,12 @@ bool WindowPrivate::Dispatch(BMessage* message)
     }
     case kMsgQuitAsked:
         _HandleQuitAsked(message);
+        return true;
+    case kMsgDragEnded:
+        // The drag took the release: the press is over.
+        fButtons = 0;
+        fCapture = nullptr;
+        fCaptureOptions = 0;
         return true;
     default:
         return false;

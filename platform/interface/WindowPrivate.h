@@ -113,6 +113,11 @@ public:
     BView* ViewAt(BPoint windowWhere) const;
     void ScheduleLayout();
 
+    // Drag and drop: the backend window a drag starts from, and the press a drag takes over
+    // (its pointer events go to the drag until kMsgDragEnded ends it).
+    BackendWindow* DisplayWindow() const { return fBackend.get(); }
+    void PressTakenByDrag();
+
     void DisableUpdates() { fUpdatesDisabled++; }
     void EnableUpdates();
     bool NeedsUpdate() const { return fPending.CountRects() > 0; }

@@ -35,7 +35,8 @@ namespace velmoor::x11 {
     X(_NET_MOVERESIZE_WINDOW)                                                                      \
     X(_NET_WM_USER_TIME)                                                                           \
     X(_MOTIF_WM_HINTS)                                                                             \
-    X(_XSETTINGS_SETTINGS)
+    X(_XSETTINGS_SETTINGS)                                                                         \
+    X(XdndAware)
 
 enum class Atom : int
 {

@@ -7,6 +7,7 @@
 #include <OS.h>
 
 #include "interface/CursorData.h"
+#include "x11/Dnd.h"
 #include "x11/HostWindow.h"
 #include "x11/Settings.h"
 
@@ -89,6 +90,7 @@ Connection* Connection::Get()
         auto* connection = new Connection;
         if (connection->_Open()) {
             sConnection.store(connection);
+            Dnd::Install(connection);
             connection->_StartEventThread();
         } else {
             delete connection;
@@ -258,6 +260,22 @@ void Connection::RemoveWindow(xcb_window_t id)
     // Deliveries happen with the mutex held, so none is in progress once it is ours.
     std::lock_guard<std::mutex> lock(fWindowsMutex);
     fWindows.erase(id);
+}
+
+bool Connection::IsOwnWindow(xcb_window_t id)
+{
+    std::lock_guard<std::mutex> lock(fWindowsMutex);
+    return _WindowLocked(id) != nullptr;
+}
+
+bool Connection::PostToWindow(xcb_window_t id, BMessage* message)
+{
+    std::lock_guard<std::mutex> lock(fWindowsMutex);
+    HostWindow* window = _WindowLocked(id);
+    if (window == nullptr)
+        return false;
+    window->Sink()->PostEvent(message);
+    return true;
 }
 
 HostWindow* Connection::_WindowLocked(xcb_window_t id)

@@ -66,6 +66,11 @@ public:
     // The X cursor for a shape (made on first use), 0 for the default arrow.
     xcb_cursor_t CursorFor(const std::shared_ptr<const CursorData>& cursor);
 
+    // Drag and drop: whether a window is one of this process's, and a post to its BWindow's
+    // queue (false when it is not, or no longer, ours).
+    bool IsOwnWindow(xcb_window_t id);
+    bool PostToWindow(xcb_window_t id, BMessage* message);
+
     // Backend
     std::unique_ptr<BackendWindow> CreateWindow(const WindowSpec& spec,
                                                 WindowEventSink* sink) override;
@@ -79,6 +84,8 @@ public:
     int32 CurrentWorkspace() override;
     int32 CountWorkspaces() override;
     void ReleaseCursor(uint32 handle) override;
+    // In Dnd.cpp.
+    status_t StartDrag(BackendWindow* source, const BMessage& message, DragImage image) override;
 
 private:
     Connection() = default;

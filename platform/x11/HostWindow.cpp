@@ -100,6 +100,10 @@ HostWindow::HostWindow(Connection* connection, const WindowSpec& spec, WindowEve
     xcb_atom_t protocols[] = {connection->AtomOf(Atom::WM_DELETE_WINDOW)};
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, fWindow, connection->AtomOf(Atom::WM_PROTOCOLS),
                         XCB_ATOM_ATOM, 32, 1, protocols);
+    // Drops from other programs, in XDND version 5.
+    uint32 dndVersion = 5;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, fWindow, connection->AtomOf(Atom::XdndAware),
+                        XCB_ATOM_ATOM, 32, 1, &dndVersion);
     uint32 wmHints[9] = {1 | 2, 1, 1, 0, 0, 0, 0, 0, 0}; // input, normal state
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, fWindow, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32,
                         9, wmHints);
