@@ -1,0 +1,314 @@
+// Drags between views, windows and processes of ours on a private Xvfb, with and without a
+// window manager, driven by real pointer and key input.
+#include "DndTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace velmoor::test {
+
+namespace {
+
+// What a swatch of (255, 128, 0) drags, as the probe prints its fields.
+const std::string kSwatchFields =
+    "text/plain=#FF8000 RGBColor=255,128,0,255 when=1234567 label=from the probe";
+
+std::string DropLine(const std::string& view, ScreenPoint at)
+{
+    return "drop " + view + " PSTE " + std::to_string(at.x) + " " + std::to_string(at.y) +
+           " 14 14 " + kSwatchFields;
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+class DragTest : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        DisplayServer::Options options;
+        options.windowManager = GetParam();
+        fServer = std::make_unique<DisplayServer>(options);
+        ASSERT_TRUE(fServer->IsRunning()) << fServer->Error();
+    }
+
+    void TearDown() override
+    {
+        if (HasFailure() && fServer && fServer->IsRunning())
+            fServer->SaveScreenshot(
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    }
+
+    std::unique_ptr<TestProgram> Probe(const std::vector<std::string>& arguments,
+                                       const std::vector<std::string>& titles)
+    {
+        std::string error;
+        auto program = StartProbe(*fServer, arguments, titles, &error);
+        EXPECT_NE(program, nullptr) << error;
+        return program;
+    }
+
+    std::unique_ptr<DisplayServer> fServer;
+};
+
+std::string WithManager(const ::testing::TestParamInfo<bool>& info)
+{
+    return info.param ? "openbox" : "bare";
+}
+
+// The view under the pointer at the release gets the whole message with the dropped mark, the
+// drop point on the screen and the image's offset; what it does not take goes on to its
+// parent and the window.
+TEST_P(DragTest, DropsOnTheViewUnderThePointerAndPassesItUp)
+{
+    auto probe =
+        Probe({"--window", "Drag Window", "100", "100", "360", "220",                        //
+               "--view",   "src",         "20",  "20",  "40",  "40",  "--swatch", "#FF8000", //
+               "--view",   "dst",         "120", "20",  "220", "180",                        //
+               "--view",   "inner",       "20",  "20",  "60",  "60",  "--in",     "dst",     //
+               "--view",   "keeper",      "120", "20",  "60",  "60",  "--in",     "dst",     //
+               "--consume"},
+              {"Drag Window"});
+    ASSERT_NE(probe, nullptr);
+    struct Case
+    {
+        int32_t x, y;                   // in the window
+        std::vector<std::string> chain; // the views (then the window) the drop reaches
+    };
+    const Case cases[] = {
+        {300, 180, {"dst", "window"}},
+        {160, 60, {"inner", "dst", "window"}},
+        {260, 60, {"keeper"}},
+    };
+    ScreenPoint source = InWindow(*fServer, "Drag Window", 40, 40);
+    for (const Case& c : cases) {
+        SCOPED_TRACE("drop at " + std::to_string(c.x) + "," + std::to_string(c.y));
+        size_t before = probe->Lines().size();
+        ScreenPoint at = InWindow(*fServer, "Drag Window", c.x, c.y);
+        PressAndMove(*fServer, source, at);
+        fServer->Release(1);
+        std::string line;
+        ASSERT_TRUE(probe->WaitForLine("drop " + c.chain[0], &line));
+        EXPECT_EQ(line, DropLine(c.chain[0], at));
+        for (size_t i = 1; i < c.chain.size(); i++) {
+            if (c.chain[i] == "window") {
+                ASSERT_TRUE(probe->WaitForLine("window-drop", &line));
+                EXPECT_EQ(line, "window-drop Drag Window PSTE " + kSwatchFields);
+            } else {
+                ASSERT_TRUE(probe->WaitForLine("drop " + c.chain[i], &line));
+                EXPECT_EQ(line, DropLine(c.chain[i], at));
+            }
+        }
+        // A click after the drag is a plain press again: the drag gave the pointer back.
+        fServer->Click(at.x, at.y);
+        ASSERT_TRUE(probe->WaitForLine("down "));
+        std::vector<std::string> lines = probe->Lines();
+        size_t drops = 0;
+        for (size_t i = before; i < lines.size(); i++) {
+            if (lines[i].rfind("drop ", 0) == 0 || lines[i].rfind("window-drop", 0) == 0)
+                drops++;
+        }
+        EXPECT_EQ(drops, c.chain.size()) << "every drop reaches the chain once, nothing more";
+    }
+}
+
+// While the drag moves, the views under the pointer see the dragged message in MouseMoved:
+// entered, inside, exited.
+TEST_P(DragTest, ViewsSeeTheDraggedMessageWhileItMoves)
+{
+    auto probe =
+        Probe({"--window", "Drag Window", "100", "100", "360", "220",                        //
+               "--view",   "src",         "20",  "20",  "40",  "40",  "--swatch", "#FF8000", //
+               "--view",   "over",        "120", "20",  "100", "100",                        //
+               "--view",   "dst",         "240", "20",  "100", "180"},
+              {"Drag Window"});
+    ASSERT_NE(probe, nullptr);
+    PressAndMove(*fServer, InWindow(*fServer, "Drag Window", 40, 40),
+                 InWindow(*fServer, "Drag Window", 170, 70));
+    ASSERT_TRUE(probe->WaitForLine("moved over 0 PSTE #FF8000"));
+    MoveOn(*fServer, InWindow(*fServer, "Drag Window", 170, 70),
+           InWindow(*fServer, "Drag Window", 180, 80), 2);
+    ASSERT_TRUE(probe->WaitForLine("moved over 1 PSTE #FF8000"));
+    MoveOn(*fServer, InWindow(*fServer, "Drag Window", 180, 80),
+           InWindow(*fServer, "Drag Window", 290, 120));
+    ASSERT_TRUE(probe->WaitForLine("moved over 2 PSTE #FF8000"));
+    ASSERT_TRUE(probe->WaitForLine("moved dst 0 PSTE #FF8000"));
+    fServer->Release(1);
+    ASSERT_TRUE(probe->WaitForLine("drop dst"));
+    // The source saw it leave too.
+    EXPECT_TRUE(Contains(LinesWith(*probe, "moved src 2"), "moved src 2 PSTE #FF8000"));
+}
+
+TEST_P(DragTest, DropsInAnotherWindowOfTheProcess)
+{
+    auto probe =
+        Probe({"--window", "Drag From", "80",  "80",  "200", "160",                        //
+               "--view",   "src",       "20",  "20",  "40",  "40",  "--swatch", "#FF8000", //
+               "--window", "Drag To",   "420", "120", "260", "200",                        //
+               "--view",   "dst",       "20",  "20",  "200", "150"},
+              {"Drag From", "Drag To"});
+    ASSERT_NE(probe, nullptr);
+    ScreenPoint at = InWindow(*fServer, "Drag To", 120, 90);
+    PressAndMove(*fServer, InWindow(*fServer, "Drag From", 40, 40), at, 10);
+    ASSERT_TRUE(probe->WaitForLine("moved dst 0 PSTE #FF8000"));
+    fServer->Release(1);
+    std::string line;
+    ASSERT_TRUE(probe->WaitForLine("drop dst", &line));
+    EXPECT_EQ(line, DropLine("dst", at));
+    ASSERT_TRUE(probe->WaitForLine("window-drop", &line));
+    EXPECT_EQ(line, "window-drop Drag To PSTE " + kSwatchFields);
+}
+
+// Between two processes the message travels flattened, under our own type, through the X
+// selection; MouseMoved carries it from the first motion over the other process's view.
+TEST_P(DragTest, DropsInAWindowOfAnotherOfOurProcesses)
+{
+    auto from = Probe({"--window", "Drag From", "80", "80", "200", "160", //
+                       "--view", "src", "20", "20", "40", "40", "--swatch", "#FF8000"},
+                      {"Drag From"});
+    auto to = Probe({"--window", "Drag To", "420", "120", "260", "200", //
+                     "--view", "dst", "20", "20", "200", "150"},
+                    {"Drag To"});
+    ASSERT_NE(from, nullptr);
+    ASSERT_NE(to, nullptr);
+    ScreenPoint at = InWindow(*fServer, "Drag To", 120, 90);
+    PressAndMove(*fServer, InWindow(*fServer, "Drag From", 40, 40), at, 10);
+    ASSERT_TRUE(to->WaitForLine("moved dst 0 PSTE #FF8000"));
+    MoveOn(*fServer, at, ScreenPoint{at.x + 4, at.y + 2}, 2);
+    at = ScreenPoint{at.x + 4, at.y + 2};
+    ASSERT_TRUE(to->WaitForLine("moved dst 1 PSTE #FF8000"));
+    fServer->Release(1);
+    std::string line;
+    ASSERT_TRUE(to->WaitForLine("drop dst", &line));
+    EXPECT_EQ(line, DropLine("dst", at));
+    ASSERT_TRUE(to->WaitForLine("window-drop", &line));
+    EXPECT_EQ(line, "window-drop Drag To PSTE " + kSwatchFields);
+    EXPECT_TRUE(LinesWith(*from, "drop").empty()) << "the source keeps nothing";
+    // Both programs take plain presses again.
+    fServer->Click(at.x, at.y);
+    EXPECT_TRUE(to->WaitForLine("down dst"));
+}
+
+// Escape ends the drag where it is: no drop anywhere, the image goes, the views see it leave,
+// and the pointer is free again.
+TEST_P(DragTest, EscapeCancelsWithNoDelivery)
+{
+    auto probe =
+        Probe({"--window", "Drag Window", "100", "100", "360", "220",                        //
+               "--view",   "src",         "20",  "20",  "40",  "40",  "--swatch", "#FF8000", //
+               "--view",   "dst",         "120", "20",  "220", "180"},
+              {"Drag Window"});
+    ASSERT_NE(probe, nullptr);
+    ScreenPoint at = InWindow(*fServer, "Drag Window", 230, 110);
+    PressAndMove(*fServer, InWindow(*fServer, "Drag Window", 40, 40), at);
+    ASSERT_TRUE(probe->WaitForLine("moved dst 0 PSTE"));
+    // The image lies under the pointer, its hot spot on the orange square.
+    const Rgb fill{255, 128, 0}, white{255, 255, 255};
+    ASSERT_TRUE(fServer->WaitForPixel(at.x, at.y, [&](Rgb c) { return c == fill; }));
+    fServer->KeyDown("Escape");
+    fServer->KeyUp("Escape");
+    ASSERT_TRUE(probe->WaitForLine("moved dst 2 PSTE"));
+    EXPECT_TRUE(fServer->WaitForPixel(at.x, at.y, [&](Rgb c) { return c == white; }))
+        << "the image is gone";
+    fServer->Release(1);
+    fServer->Click(at.x, at.y);
+    ASSERT_TRUE(probe->WaitForLine("down dst"));
+    EXPECT_TRUE(LinesWith(*probe, "drop").empty());
+    EXPECT_TRUE(LinesWith(*probe, "window-drop").empty());
+}
+
+// The swatch image is shown with its hot spot (14, 14) under the pointer: the bevel, the color
+// and the transparent corners where they belong. Without a compositor the shadow of alpha 100
+// is dithered: some of its pixels black, the rest showing what lies under it.
+TEST_P(DragTest, TheImageFollowsThePointerAtItsHotSpot)
+{
+    auto probe =
+        Probe({"--window", "Drag Window", "100", "100", "360", "220",                        //
+               "--view",   "src",         "20",  "20",  "40",  "40",  "--swatch", "#FF8000", //
+               "--view",   "dst",         "120", "20",  "220", "180"},
+              {"Drag Window"});
+    ASSERT_NE(probe, nullptr);
+    const Rgb white{255, 255, 255}, fill{255, 128, 0}, light{255, 193, 40}, dark{204, 102, 0};
+    ScreenPoint first = InWindow(*fServer, "Drag Window", 200, 80);
+    PressAndMove(*fServer, InWindow(*fServer, "Drag Window", 40, 40), first);
+    ASSERT_TRUE(probe->WaitForLine("moved dst 0 PSTE"));
+    for (ScreenPoint at : {first, InWindow(*fServer, "Drag Window", 290, 160)}) {
+        MoveOn(*fServer, first, at, 3);
+        ASSERT_TRUE(fServer->WaitForPixel(at.x, at.y, [&](Rgb c) { return c == fill; }));
+        Image image = fServer->Capture(at.x - 14, at.y - 14, 17, 17);
+        ASSERT_EQ(image.width, 17);
+        auto pixel = [&](int x, int y) { return ToRgb(image.At(x, y)); };
+        EXPECT_EQ(pixel(0, 16), white);
+        EXPECT_EQ(pixel(16, 0), white);
+        for (int i = 0; i <= 15; i++) {
+            EXPECT_EQ(pixel(i, 0), light) << "top row at " << i;
+            EXPECT_EQ(pixel(0, i), light) << "left column at " << i;
+        }
+        for (int i = 1; i <= 15; i++) {
+            EXPECT_EQ(pixel(i, 15), dark) << "bottom row at " << i;
+            EXPECT_EQ(pixel(15, i), dark) << "right column at " << i;
+        }
+        for (int y = 1; y <= 14; y++) {
+            for (int x = 1; x <= 14; x++)
+                EXPECT_EQ(pixel(x, y), fill) << x << "," << y;
+        }
+        int black = 0;
+        for (int i = 1; i <= 16; i++) {
+            for (Rgb c : {pixel(16, i), pixel(i, 16)}) {
+                const Rgb black3{0, 0, 0};
+                EXPECT_TRUE(c == black3 || c == white);
+                black += c == black3;
+            }
+        }
+        // 31 shadow pixels (the corner counted twice above), about 6 in 16 of them shown.
+        EXPECT_GE(black, 6);
+        EXPECT_LE(black, 20);
+        first = at;
+    }
+    fServer->Release(1);
+    ASSERT_TRUE(probe->WaitForLine("drop dst"));
+}
+
+// The rectangle form drags an outline of the rectangle, the pressed point keeping its place.
+TEST_P(DragTest, RectangleFormDragsAnOutline)
+{
+    auto probe =
+        Probe({"--window", "Drag Window", "100", "100", "360", "220",                         //
+               "--view",   "src",         "20",  "20",  "40",  "30",  "--outline", "#FF8000", //
+               "--view",   "dst",         "120", "20",  "220", "180"},
+              {"Drag Window"});
+    ASSERT_NE(probe, nullptr);
+    // Pressed at (10, 5) of the view; the first motion, one pixel on, starts the drag.
+    ScreenPoint from = InWindow(*fServer, "Drag Window", 30, 25);
+    ScreenPoint start{from.x + 1, from.y};
+    PressAndMove(*fServer, from, start, 1);
+    ASSERT_TRUE(probe->WaitForLine("drag src"));
+    ScreenPoint at = InWindow(*fServer, "Drag Window", 200, 100);
+    MoveOn(*fServer, start, at, 6);
+    ASSERT_TRUE(probe->WaitForLine("moved dst 0 PSTE"));
+    const Rgb outline{80, 80, 80}, white{255, 255, 255};
+    ScreenPoint corner{at.x - 11, at.y - 5};
+    ASSERT_TRUE(fServer->WaitForPixel(corner.x, corner.y, [&](Rgb c) { return c == outline; }));
+    Image image = fServer->Capture(corner.x, corner.y, 40, 30);
+    ASSERT_EQ(image.width, 40);
+    for (auto [x, y] : {std::pair{0, 0}, {39, 0}, {0, 29}, {39, 29}, {20, 0}, {39, 15}})
+        EXPECT_EQ(ToRgb(image.At(x, y)), outline) << x << "," << y;
+    for (auto [x, y] : {std::pair{1, 1}, {20, 15}, {38, 28}})
+        EXPECT_EQ(ToRgb(image.At(x, y)), white) << x << "," << y << " shows what lies under";
+    fServer->Release(1);
+    std::string line;
+    ASSERT_TRUE(probe->WaitForLine("drop dst", &line));
+    EXPECT_EQ(line.substr(0, line.find(" text/plain")),
+              "drop dst PSTE " + std::to_string(at.x) + " " + std::to_string(at.y) + " 11 5");
+}
+
+INSTANTIATE_TEST_SUITE_P(Drag, DragTest, ::testing::Bool(), WithManager);
+
+} // namespace
+
+} // namespace velmoor::test
