@@ -40,6 +40,8 @@ public:
     off_t Position() const override;
     status_t GetSize(off_t* size) const override;
     status_t SetSize(off_t size) override;
+    // Waits until what was written is on the disk.
+    status_t Sync();
 
 private:
     int fFd = -1;

@@ -231,3 +231,10 @@ status_t BFile::SetSize(off_t size)
     } while (result != 0 && errno == EINTR);
     return result != 0 ? velmoor::StatusFromErrno(errno) : B_OK;
 }
+
+status_t BFile::Sync()
+{
+    if (fFd < 0)
+        return B_FILE_ERROR;
+    return fsync(fFd) == 0 ? B_OK : velmoor::StatusFromErrno(errno);
+}
