@@ -85,15 +85,17 @@ ColorContainersView::ColorContainersView(color_control_layout layout)
         return;
     }
     BGridLayout* grid = nullptr;
+    // clang-format off
     BLayoutBuilder::Group<>(this, B_HORIZONTAL, B_USE_DEFAULT_SPACING)
         .AddGroup(B_HORIZONTAL, 0.0f, 1.0f)
-        .SetInsets(0, 0, 0, 0)
-        .AddGlue(1.0f)
-        .AddGrid(1.0f, 1.0f, 1.0f)
-        .GetLayout(&grid)
-        .End()
-        .AddGlue(1.0f)
+            .SetInsets(0, 0, 0, 0)
+            .AddGlue(1.0f)
+            .AddGrid(1.0f, 1.0f, 1.0f)
+                .GetLayout(&grid)
+            .End()
+            .AddGlue(1.0f)
         .End();
+    // clang-format on
     for (int32 i = 0; i < kColorContainerCount; i++) {
         ColorContainerCell(rows, i, &column, &row);
         grid->AddView(fColorContainers[i], column, row, 1, 1);
