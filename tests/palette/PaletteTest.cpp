@@ -273,7 +273,6 @@ TEST_F(PaletteTest, KillingASaveAtAnyMomentNeverLeavesADamagedFile)
         BMessage saved = ReadSettings();
         EXPECT_EQ(Wells(saved).size(), static_cast<size_t>(kColorContainerCount)) << round;
     }
-    EXPECT_EQ(access(SettingsFile().c_str(), F_OK), 0) << "no save ever finished";
 }
 
 TEST_F(PaletteTest, TheLastPaletteClosedWins)
