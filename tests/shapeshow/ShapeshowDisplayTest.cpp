@@ -700,3 +700,41 @@ TEST_F(ShapeshowTest, WithoutPickersTheMenuHoldsDefaultAlone)
     EXPECT_TRUE(items[0].marked);
     EXPECT_EQ(Preferred(), other);
 }
+
+// A color dragged from another program, as from a palette's swatch, onto a well: the well
+// takes it and its shape repaints; a connected well also tells its picker.
+TEST_F(ShapeshowTest, ColorsDroppedOnWellsRepaintTheirShapes)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    TestProgram source(*fServer, {COLOR_DRAG_SOURCE_PATH, "200", "100", "50", "700", "200"});
+    xcb_window_t sourceWindow = fServer->WaitForWindow("Color Source");
+    ASSERT_NE(sourceWindow, 0u);
+    WindowGeometry from = fServer->Geometry(sourceWindow);
+    ASSERT_TRUE(fServer->WaitForPixel(from.x + 40, from.y + 40, [](Rgb c) {
+        return c == Rgb{200, 100, 50};
+    }));
+    auto dropOn = [&](int well) {
+        fServer->Drag(from.x + 40, from.y + 40, fGeometry.x + fWells[well].CenterX(),
+                      fGeometry.y + fWells[well].CenterY());
+    };
+
+    dropOn(1);
+    EXPECT_TRUE(WaitForShapeColor(1, {200, 100, 50}));
+    EXPECT_TRUE(fServer->WaitForPixel(fGeometry.x + fWells[1].CenterX(),
+                                      fGeometry.y + fWells[1].CenterY(), [](Rgb c) {
+                                          return c == Rgb{200, 100, 50};
+                                      }));
+    EXPECT_TRUE(WaitForShapeColor(0, {255, 0, 0}));
+
+    ClickWell(2);
+    ASSERT_TRUE(WaitForReceived('init'));
+    dropOn(2);
+    EXPECT_TRUE(WaitForShapeColor(2, {200, 100, 50}));
+    ASSERT_TRUE(WaitForReceived(B_VALUE_CHANGED));
+    BMessage changed;
+    ASSERT_EQ(Received(B_VALUE_CHANGED).front().FindMessage("message", &changed), B_OK);
+    const void* data = nullptr;
+    ssize_t size = 0;
+    ASSERT_EQ(changed.FindData("be:value", B_RGB_COLOR_TYPE, &data, &size), B_OK);
+    EXPECT_EQ(memcmp(data, "\xc8\x64\x32\xff", 4), 0);
+}
