@@ -264,7 +264,13 @@ TEST_F(PaletteTest, KillingASaveAtAnyMomentNeverLeavesADamagedFile)
         char* arguments[] = {const_cast<char*>(PALETTE_SAVER_PATH), const_cast<char*>("loop"),
                              nullptr};
         ASSERT_EQ(posix_spawn(&child, PALETTE_SAVER_PATH, nullptr, nullptr, arguments, environ), 0);
-        usleep(static_cast<useconds_t>(2000 + delay(random)));
+        // The first round lets one save finish, however slowly the program starts (under the
+        // sanitizers it takes a while); after that the kill comes at any moment.
+        if (round == 0) {
+            EXPECT_TRUE(velmoor::test::WaitFor(
+                [&] { return access(SettingsFile().c_str(), F_OK) == 0; }, 20000000));
+        }
+        usleep(static_cast<useconds_t>(delay(random)));
         kill(child, SIGKILL);
         int status;
         waitpid(child, &status, 0);
