@@ -27,8 +27,6 @@ struct CursorData;
 constexpr uint32 kMsgExpose = '_EXP';           // "frame" rects (window coordinates) to present
 constexpr uint32 kMsgWindowConfigured = '_WCF'; // "frame": the content area in screen coordinates
 constexpr uint32 kMsgMouseMotion = '_MMT';      // "be:serial": fetch the coalesced motion
-constexpr uint32 kMsgDisplayLost = '_DLS';      // the display went away
-constexpr uint32 kMsgWindowMapped = '_WMP';     // "mapped" bool
 
 // A window flag of the platform's own: the window is a pop-up (WindowSpec::popup).
 constexpr uint32 kPopupWindowFlag = 0x80000000;
@@ -46,8 +44,7 @@ struct PixelBuffer
 // Pointer motion, coalesced: the backend keeps only the latest one until the window takes it.
 struct PointerMotion
 {
-    BPoint windowWhere;
-    BPoint screenWhere;
+    BPoint screenWhere; // the window turns it into its own coordinates with its frame
     uint32 buttons = 0;
     uint32 modifiers = 0;
     bigtime_t when = 0;

@@ -546,7 +546,6 @@ void Connection::_Dispatch(xcb_generic_event_t* event)
         BMessage message(press ? B_MOUSE_DOWN : B_MOUSE_UP);
         message.AddInt64("when", now);
         message.AddPoint("screen_where", BPoint(button->root_x, button->root_y));
-        message.AddPoint("be:window_where", BPoint(button->event_x, button->event_y));
         message.AddInt32("buttons", static_cast<int32>(held));
         message.AddInt32("modifiers", static_cast<int32>(mods));
         if (press) {
@@ -578,7 +577,6 @@ void Connection::_Dispatch(xcb_generic_event_t* event)
             break;
         PointerMotion data;
         data.screenWhere = BPoint(motion->root_x, motion->root_y);
-        data.windowWhere = BPoint(motion->event_x, motion->event_y);
         data.buttons = held;
         data.modifiers =
             fKeyboardReady ? fKeyboard.Modifiers() : Keyboard::ModifiersFromState(motion->state);

@@ -28,7 +28,6 @@ constexpr uint32 kStaticGravity = 10;
 // _MOTIF_WM_HINTS
 constexpr uint32 kMotifFunctions = 1;
 constexpr uint32 kMotifDecorations = 2;
-constexpr uint32 kMotifFunctionAll = 1;
 constexpr uint32 kMotifFunctionResize = 2;
 constexpr uint32 kMotifFunctionMove = 4;
 constexpr uint32 kMotifFunctionMinimize = 8;
@@ -189,8 +188,13 @@ void HostWindow::_SetStyleHints()
     if (spec.flags & B_NOT_CLOSABLE)
         removed |= kMotifFunctionClose;
     if (removed != 0) {
+        // The functions that remain, listed one by one: some window managers ignore the
+        // "all but these" form.
+        constexpr uint32 every = kMotifFunctionResize | kMotifFunctionMove |
+                                 kMotifFunctionMinimize | kMotifFunctionMaximize |
+                                 kMotifFunctionClose;
         motif[0] |= kMotifFunctions;
-        motif[1] = kMotifFunctionAll | removed; // with "all", the listed ones are taken away
+        motif[1] = every & ~removed;
     }
     xcb_atom_t motifAtom = fConnection->AtomOf(Atom::_MOTIF_WM_HINTS);
     if (motif[0] != 0)
