@@ -171,8 +171,7 @@ public:
     // process see it as B_MOUSE_MOVED with "be:drag_message" and receive the drop as a
     // message whose WasDropped() is true; the source window gets kMsgDragEnded when it is
     // over. B_ERROR when no button is held any more, B_BUSY while another drag runs.
-    virtual status_t StartDrag(BackendWindow* source, const BMessage& message,
-                               DragImage image) = 0;
+    virtual status_t StartDrag(BackendWindow* source, const BMessage& message, DragImage image) = 0;
 };
 
 } // namespace velmoor

@@ -15,7 +15,8 @@ typedef struct _cairo_scaled_font cairo_scaled_font_t;
 namespace velmoor {
 
 // Where a family and style live: a file and the face in it.
-struct FontFile {
+struct FontFile
+{
     std::string path;
     int32 index = 0;
     int64 modified = 0; // the file's modification time, nanoseconds

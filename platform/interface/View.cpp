@@ -165,8 +165,34 @@ void ViewAccess::DrawForUpdate(BView* view, const BRegion& region)
     BRect update(frame.left - state.originX, frame.top - state.originY, frame.right - state.originX,
                  frame.bottom - state.originY);
     view->Draw(update);
-    if (view->fFlags & B_DRAW_ON_CHILDREN)
-        view->DrawAfterChildren(update);
+}
+
+void ViewAccess::DrawTreeForUpdate(BView* view, const BRegion& region)
+{
+    if (!IsVisible(view))
+        return;
+    if (view->fFlags & B_WILL_DRAW)
+        DrawForUpdate(view, region);
+    for (BView* child : view->fChildren)
+        DrawTreeForUpdate(child, region);
+    if ((view->fFlags & (B_WILL_DRAW | B_DRAW_ON_CHILDREN)) != (B_WILL_DRAW | B_DRAW_ON_CHILDREN))
+        return;
+    // Over the children that have drawn: the whole frame, children included.
+    Validate(view);
+    ViewState& state = *view->fState;
+    BRegion area;
+    area.Set(state.clipRect);
+    area.IntersectWith(&region);
+    if (area.CountRects() == 0 || !state.shown)
+        return;
+    clipping_rect frame = area.FrameInt();
+    BRect update(frame.left - state.originX, frame.top - state.originY, frame.right - state.originX,
+                 frame.bottom - state.originY);
+    state.overChildren = true;
+    state.stateSerial++;
+    view->DrawAfterChildren(update);
+    state.overChildren = false;
+    state.stateSerial++;
 }
 
 } // namespace velmoor

@@ -49,7 +49,10 @@ public:
         if (state.drawClipGeneration != host->ClipGeneration() ||
             state.drawClipUpdate != host->UpdateSerial() ||
             state.drawClipState != state.stateSerial) {
-            state.drawClip = state.visible;
+            if (state.overChildren)
+                state.drawClip.Set(state.clipRect);
+            else
+                state.drawClip = state.visible;
             if (update != nullptr)
                 state.drawClip.IntersectWith(update);
             for (const DrawState& level : state.stack) {

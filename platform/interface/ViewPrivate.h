@@ -59,7 +59,8 @@ struct ViewState
     uint32 drawClipGeneration = 0;
     uint32 drawClipUpdate = 0;
     uint32 drawClipState = 0;
-    uint32 stateSerial = 1; // bumped by clipping, origin and state stack changes
+    uint32 stateSerial = 1;    // bumped by clipping, origin and state stack changes
+    bool overChildren = false; // in DrawAfterChildren(): the children's area is drawable too
 
     DrawState& Current() { return stack.back(); }
     const DrawState& Current() const { return stack.back(); }
@@ -95,6 +96,9 @@ struct ViewAccess
     static void FillViewColor(BView* view, PixelBuffer* canvas, const BRegion& region);
     // Calls Draw() for the part of region (host coordinates) that the view shows.
     static void DrawForUpdate(BView* view, const BRegion& region);
+    // Draw() for the view and its descendants in drawing order, and DrawAfterChildren() of
+    // the views that draw on their children once those have drawn.
+    static void DrawTreeForUpdate(BView* view, const BRegion& region);
 };
 
 } // namespace velmoor

@@ -326,10 +326,7 @@ void WindowPrivate::_HandleUpdate()
         // No display: the hooks still run, so that a program behaves the same.
         fCurrentUpdate = &region;
         UpdateChanged();
-        ForEachView(fTop, [&](BView* view) {
-            if (ViewAccess::Flags(view) & B_WILL_DRAW)
-                ViewAccess::DrawForUpdate(view, region);
-        });
+        ViewAccess::DrawTreeForUpdate(fTop, region);
         fCurrentUpdate = nullptr;
         UpdateChanged();
         return;
@@ -337,10 +334,7 @@ void WindowPrivate::_HandleUpdate()
     fCurrentUpdate = &region;
     UpdateChanged();
     ForEachView(fTop, [&](BView* view) { ViewAccess::FillViewColor(view, canvas, region); });
-    ForEachView(fTop, [&](BView* view) {
-        if (ViewAccess::Flags(view) & B_WILL_DRAW)
-            ViewAccess::DrawForUpdate(view, region);
-    });
+    ViewAccess::DrawTreeForUpdate(fTop, region);
     fCurrentUpdate = nullptr;
     UpdateChanged();
     fEverDrawn = true;

@@ -454,16 +454,20 @@ status_t HostWindow::ResizeBuffer(int32 width, int32 height)
     if (fBuffer.bits != nullptr && fBuffer.width == width && fBuffer.height == height)
         return B_OK;
     WaitForPresent();
-    _FreeBuffer();
     size_t size = size_t(width) * size_t(height) * 4;
-    uint8* bits = nullptr;
-    if (fConnection->HasShm() && fSegment.Create(fConnection->Xcb(), size)) {
-        bits = fSegment.Address();
-    } else {
-        fPlainMemory.resize(size);
-        bits = fPlainMemory.data();
+    size_t capacity = fSegment.IsValid() ? fSegment.Size() : fPlainMemory.size();
+    // A window being resized by hand keeps its memory while the new size fits, and grows it
+    // with some room to spare; the first buffer is exactly the window's size.
+    if (fBuffer.bits == nullptr || size > capacity) {
+        size_t allocation = fBuffer.bits == nullptr ? size : size + size / 4;
+        _FreeBuffer();
+        if (fConnection->HasShm() && fSegment.Create(fConnection->Xcb(), allocation)) {
+            fBuffer.bits = fSegment.Address();
+        } else {
+            fPlainMemory.resize(allocation);
+            fBuffer.bits = fPlainMemory.data();
+        }
     }
-    fBuffer.bits = bits;
     fBuffer.width = width;
     fBuffer.height = height;
     fBuffer.bytesPerRow = width * 4;

@@ -12,13 +12,16 @@ using velmoor::FontFile;
 TEST(FontCacheTest, EntriesSurviveAWriteAndARead)
 {
     std::map<std::string, FontFile> entries;
-    entries["\x1f\x1f" "0"] = {"/usr/share/fonts/a.ttf", 0, 1234567890123, "Sans", "Book"};
-    entries["Mono\x1f\x1f" "32"] = {"/usr/share/fonts/b.ttc", 3, 42, "Mono", "Bold"};
+    entries["\x1f\x1f"
+            "0"] = {"/usr/share/fonts/a.ttf", 0, 1234567890123, "Sans", "Book"};
+    entries["Mono\x1f\x1f"
+            "32"] = {"/usr/share/fonts/b.ttc", 3, 42, "Mono", "Bold"};
     std::string text = velmoor::FormatFontCache("1,2,3,", entries);
     std::map<std::string, FontFile> read;
     ASSERT_TRUE(velmoor::ParseFontCache(text, "1,2,3,", &read));
     ASSERT_EQ(read.size(), 2u);
-    const FontFile& b = read["Mono\x1f\x1f" "32"];
+    const FontFile& b = read["Mono\x1f\x1f"
+                             "32"];
     EXPECT_EQ(b.path, "/usr/share/fonts/b.ttc");
     EXPECT_EQ(b.index, 3);
     EXPECT_EQ(b.modified, 42);

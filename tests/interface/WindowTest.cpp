@@ -300,6 +300,49 @@ TEST(WindowTest, UpdatesFillViewColorsFirstAndClipToWhatEachViewShows)
     window->Quit();
 }
 
+// A view that draws over its children once they have drawn.
+class Overlay : public Probe
+{
+public:
+    Overlay(BRect frame, Journal* journal)
+        : Probe(frame, "overlay", journal, B_WILL_DRAW | B_DRAW_ON_CHILDREN), fJournal(journal)
+    {
+    }
+    void DrawAfterChildren(BRect) override
+    {
+        fJournal->Add("after children overlay");
+        SetHighColor(255, 0, 255);
+        StrokeLine(BPoint(0, 15), BPoint(Bounds().right, 15));
+    }
+
+private:
+    Journal* fJournal;
+};
+
+TEST(WindowTest, DrawAfterChildrenComesLastAndMayCoverThem)
+{
+    Journal journal;
+    auto* window = new ProbeWindow(&journal);
+    auto* overlay = new Overlay(BRect(0, 0, 59, 49), &journal);
+    auto* child = new Probe(BRect(10, 10, 29, 29), "child", &journal);
+    child->SetViewColor(0, 255, 0);
+    overlay->AddChild(child);
+    window->AddChild(overlay);
+    window->Show();
+    ASSERT_TRUE(journal.WaitFor("after children overlay"));
+    ASSERT_TRUE(window->Lock());
+    std::vector<std::string> entries = journal.Entries();
+    auto childDrawn = std::find_if(entries.begin(), entries.end(), [](const std::string& e) {
+        return e.rfind("draw child", 0) == 0;
+    });
+    auto after = std::find(entries.begin(), entries.end(), "after children overlay");
+    EXPECT_LT(childDrawn, after);
+    EXPECT_EQ(WindowPixel(window, 20, 15), make_color(255, 0, 255)) << "over the child";
+    EXPECT_EQ(WindowPixel(window, 20, 20), make_color(0, 255, 0));
+    EXPECT_EQ(WindowPixel(window, 40, 15), make_color(255, 0, 255));
+    window->Quit();
+}
+
 TEST(WindowTest, PointerEventsReachTheViewUnderThePointer)
 {
     Journal journal;
