@@ -165,9 +165,8 @@ void Dnd::_TargetSelectionNotify(const xcb_selection_notify_event_t* event)
         return;
     }
     if (reply->type == a.incr) {
-        // Deleting the property asks for the first step.
-        xcb_delete_property(fXcb, fWindow, event->property);
-        xcb_flush(fXcb);
+        // Reading it deleted it, which asks for the first step. (Deleting it again could
+        // delete that step unread.)
         fTarget.incr = true;
         fTarget.incrData.clear();
         fTarget.incrType = 0;
@@ -202,6 +201,8 @@ bool Dnd::_TargetIncrStep(const xcb_property_notify_event_t* event)
         _TargetFailed();
         return true;
     }
+    if (reply->type == XCB_NONE)
+        return true; // gone already: not a step
     auto length = static_cast<size_t>(xcb_get_property_value_length(reply.get()));
     if (reply->bytes_after > 0 || length > room) {
         xcb_delete_property(fXcb, fWindow, a.property);
