@@ -194,6 +194,27 @@ TEST_P(DragTest, DropsInAWindowOfAnotherOfOurProcesses)
     EXPECT_TRUE(to->WaitForLine("down dst"));
 }
 
+// A message too large for one property crosses in INCR steps and arrives whole.
+TEST_P(DragTest, ALargeMessageCrossesInSteps)
+{
+    auto from = Probe({"--window", "Drag From", "80", "80", "200", "160", //
+                       "--view", "src", "20", "20", "40", "40", "--swatch", "#FF8000", "--payload",
+                       "700000"},
+                      {"Drag From"});
+    auto to = Probe({"--window", "Drag To", "420", "120", "260", "200", //
+                     "--view", "dst", "20", "20", "200", "150"},
+                    {"Drag To"});
+    ASSERT_NE(from, nullptr);
+    ASSERT_NE(to, nullptr);
+    ScreenPoint at = InWindow(*fServer, "Drag To", 120, 90);
+    PressAndMove(*fServer, InWindow(*fServer, "Drag From", 40, 40), at, 10);
+    ASSERT_TRUE(to->WaitForLine("moved dst 0 PSTE #FF8000"));
+    fServer->Release(1);
+    std::string line;
+    ASSERT_TRUE(to->WaitForLine("drop dst", &line));
+    EXPECT_EQ(line, DropLine("dst", at) + " payload=<700000 Z>");
+}
+
 // Escape ends the drag where it is: no drop anywhere, the image goes, the views see it leave,
 // and the pointer is free again.
 TEST_P(DragTest, EscapeCancelsWithNoDelivery)

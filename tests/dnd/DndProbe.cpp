@@ -6,6 +6,7 @@
 //   ROLE: --swatch "#RRGGBB"  drags the dragged-color message with the 17 x 17 swatch image
 //         --outline           drags the same message with the rectangle form of DragMessage
 //         --consume           takes drops without passing them on
+//   and after a drag role: --payload N  the message also holds N raw bytes under "payload"
 //
 // Lines on standard output (views by name, windows by title):
 //   ready
@@ -23,6 +24,7 @@
 #include <View.h>
 #include <Window.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -70,6 +72,10 @@ std::string Fields(const BMessage* message)
             int64 number = 0;
             std::memcpy(&number, data, 8);
             value = std::to_string(number);
+        } else if (type == B_RAW_TYPE) {
+            const auto* bytes = static_cast<const char*>(data);
+            bool sameLetter = std::all_of(bytes, bytes + size, [](char b) { return b == 'Z'; });
+            value = "<" + std::to_string(size) + (sameLetter ? " Z>" : " mixed>");
         } else {
             value = "<" + Code(type) + ":" + std::to_string(size) + ">";
         }
@@ -134,8 +140,9 @@ enum class Role
 class ProbeView : public BView
 {
 public:
-    ProbeView(BRect frame, const char* name, Role role, rgb_color color)
-        : BView(frame, name, B_FOLLOW_NONE, B_WILL_DRAW), fRole(role), fColor(color)
+    ProbeView(BRect frame, const char* name, Role role, rgb_color color, size_t payload)
+        : BView(frame, name, B_FOLLOW_NONE, B_WILL_DRAW), fRole(role), fColor(color),
+          fPayload(payload)
     {
         SetViewColor(role == Role::kSwatch || role == Role::kOutline
                          ? color
@@ -195,6 +202,11 @@ private:
         message.AddData("RGBColor", B_RGB_COLOR_TYPE, &fColor, sizeof(fColor));
         message.AddInt64("when", 1234567);
         message.AddString("label", "from the probe");
+        if (fPayload > 0) {
+            std::vector<char> payload(fPayload, 'Z');
+            message.AddData("payload", B_RAW_TYPE, payload.data(),
+                            static_cast<ssize_t>(payload.size()));
+        }
         Say("drag " + std::string(Name()));
         if (fRole == Role::kOutline)
             DragMessage(&message, Bounds());
@@ -204,6 +216,7 @@ private:
 
     Role fRole;
     rgb_color fColor;
+    size_t fPayload;
     bool fPressed = false;
 };
 
@@ -255,6 +268,7 @@ int main(int argc, char** argv)
             Role role = Role::kPlain;
             rgb_color color = {255, 255, 255, 255};
             const char* parent = nullptr;
+            size_t payload = 0;
             while (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) == 0) {
                 std::string option = argv[i + 1];
                 if (option == "--swatch" && i + 2 < argc) {
@@ -268,6 +282,9 @@ int main(int argc, char** argv)
                 } else if (option == "--consume") {
                     role = Role::kConsume;
                     i++;
+                } else if (option == "--payload" && i + 2 < argc) {
+                    payload = std::strtoul(argv[i + 2], nullptr, 10);
+                    i += 2;
                 } else if (option == "--in" && i + 2 < argc) {
                     parent = argv[i + 2];
                     i += 2;
@@ -275,7 +292,8 @@ int main(int argc, char** argv)
                     break;
                 }
             }
-            auto* view = new ProbeView(BRect(x, y, x + w - 1, y + h - 1), name, role, color);
+            auto* view =
+                new ProbeView(BRect(x, y, x + w - 1, y + h - 1), name, role, color, payload);
             BView* holder = nullptr;
             for (ProbeView* other : views) {
                 if (parent != nullptr && std::strcmp(other->Name(), parent) == 0)
