@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <vector>
 
 namespace velmoor {
 
@@ -94,6 +95,8 @@ public:
     virtual ~BackendWindow() = default;
 
     virtual void SetTitle(const std::string& title) = 0;
+    // The window's icon: for each size its width, height and pixels 0xAARRGGBB.
+    virtual void SetIcon(const std::vector<uint32>& icon) = 0;
     // Look, feel and flags as hints to the window manager.
     virtual void SetStyle(window_look look, window_feel feel, uint32 flags) = 0;
     // Whole pixels; min == max fixes that dimension.

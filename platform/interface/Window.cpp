@@ -10,6 +10,7 @@
 #include "interface/Backend.h"
 #include "interface/Painter.h"
 #include "interface/ViewPrivate.h"
+#include "interface/WindowIcon.h"
 #include "interface/WindowPrivate.h"
 
 #include <algorithm>
@@ -303,6 +304,9 @@ void WindowPrivate::_HandleShow()
     if (fShowLevel <= 0 && fBackend && !fMapped) {
         fBackend->Map();
         fMapped = true;
+        // The icon comes after the first picture, which it must not hold up.
+        BMessage icon(kMsgSetIcon);
+        fWindow->PostMessage(&icon);
     }
 }
 
@@ -937,6 +941,10 @@ bool WindowPrivate::Dispatch(BMessage* message)
     }
     case kMsgQuitAsked:
         _HandleQuitAsked(message);
+        return true;
+    case kMsgSetIcon:
+        if (fBackend && !(fFlags & kPopupWindowFlag) && !ApplicationIcon().empty())
+            fBackend->SetIcon(ApplicationIcon());
         return true;
     case kMsgDragEnded:
         // The drag took the release: the press is over.

@@ -31,6 +31,7 @@ namespace velmoor {
 constexpr uint32 kMsgShowWindow = '_SHW';
 constexpr uint32 kMsgUpdate = '_UPD';
 constexpr uint32 kMsgLayoutWindow = '_LAY';
+constexpr uint32 kMsgSetIcon = '_ICN';
 constexpr uint32 kMsgQuitAsked = '_QAW';   // "reply" pointer: the application asks to close
 constexpr uint32 kMsgDeliverDrop = '_DRP'; // "message": a drop for the view under it
 

@@ -15,6 +15,7 @@ namespace velmoor::x11 {
     X(MANAGER)                                                                                     \
     X(_NET_WM_NAME)                                                                                \
     X(_NET_WM_PID)                                                                                 \
+    X(_NET_WM_ICON)                                                                                \
     X(_NET_WM_WINDOW_TYPE)                                                                         \
     X(_NET_WM_WINDOW_TYPE_NORMAL)                                                                  \
     X(_NET_WM_WINDOW_TYPE_UTILITY)                                                                 \

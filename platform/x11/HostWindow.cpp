@@ -138,6 +138,18 @@ void HostWindow::SetTitle(const std::string& title)
     xcb_flush(c);
 }
 
+void HostWindow::SetIcon(const std::vector<uint32>& icon)
+{
+    xcb_connection_t* c = fConnection->Xcb();
+    xcb_atom_t atom = fConnection->AtomOf(Atom::_NET_WM_ICON);
+    if (icon.empty())
+        xcb_delete_property(c, fWindow, atom);
+    else
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, fWindow, atom, XCB_ATOM_CARDINAL, 32,
+                            static_cast<uint32>(icon.size()), icon.data());
+    xcb_flush(c);
+}
+
 void HostWindow::SetStyle(window_look look, window_feel feel, uint32 flags)
 {
     {

@@ -33,6 +33,7 @@ public:
 
     // BackendWindow
     void SetTitle(const std::string& title) override;
+    void SetIcon(const std::vector<uint32>& icon) override;
     void SetStyle(window_look look, window_feel feel, uint32 flags) override;
     void SetSizeLimits(int32 minWidth, int32 maxWidth, int32 minHeight, int32 maxHeight) override;
     void SetWorkspaces(uint32 workspaces) override;

@@ -609,6 +609,50 @@ TEST(DisplayHintsTest, LooksFeelsAndFlagsBecomeWindowManagerHints)
     }
 }
 
+TEST(DisplayHintsTest, BackgroundApplicationsStayOffTheTaskBarAndShowTheirIcon)
+{
+    DisplayServer server;
+    ASSERT_TRUE(server.IsRunning()) << server.Error();
+    for (bool background : {false, true}) {
+        std::string title = background ? "Background" : "Foreground";
+        TestProgram program(server, {background ? VELMOOR_BACKGROUND_PROBE : VELMOOR_DISPLAY_PROBE,
+                                     "--title", title});
+        ASSERT_TRUE(program.WaitForLine("drawn 1"));
+        xcb_window_t window = server.WaitForWindow(title);
+        ASSERT_NE(window, 0u);
+        std::vector<std::string> state;
+        for (uint32_t atom : server.Property32(window, "_NET_WM_STATE"))
+            state.push_back(server.AtomName(atom));
+        bool skipped =
+            std::find(state.begin(), state.end(), "_NET_WM_STATE_SKIP_TASKBAR") != state.end();
+        EXPECT_EQ(skipped, background) << title;
+        if (background) {
+            // The icon follows the first picture; the probe's next answer comes after it.
+            program.Send("frame");
+            ASSERT_TRUE(program.WaitForLine("frame"));
+            std::vector<uint32_t> icon = server.Property32(window, "_NET_WM_ICON");
+            std::vector<uint32_t> sizes;
+            size_t opaque = 0;
+            for (size_t i = 0; i + 2 <= icon.size();) {
+                uint32_t width = icon[i], height = icon[i + 1];
+                sizes.push_back(width);
+                ASSERT_EQ(width, height);
+                ASSERT_LE(i + 2 + size_t(width) * height, icon.size());
+                for (size_t p = 0; p < size_t(width) * height; p++)
+                    opaque += (icon[i + 2 + p] >> 24) == 255 ? 1 : 0;
+                i += 2 + size_t(width) * height;
+            }
+            EXPECT_EQ(sizes, (std::vector<uint32_t>{16, 32, 48}));
+            EXPECT_GT(opaque, 100u) << "the icon draws something";
+        } else {
+            EXPECT_TRUE(server.Property32(window, "_NET_WM_ICON").empty())
+                << "a program without an icon gets none";
+        }
+        program.Send("quit");
+        EXPECT_TRUE(program.WaitForExit());
+    }
+}
+
 TEST(DisplaySharedMemoryTest, WindowsDrawWithoutSharedMemory)
 {
     DisplayServer::Options options;

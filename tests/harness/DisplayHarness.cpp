@@ -642,7 +642,7 @@ std::vector<uint32_t> DisplayServer::Property32(xcb_window_t window, const std::
     xcb_atom_t atom = _Atom(name.c_str());
     ReplyPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         fConnection,
-        xcb_get_property(fConnection, 0, window, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
+        xcb_get_property(fConnection, 0, window, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 20),
         nullptr));
     if (!reply || reply->format != 32)
         return values;
