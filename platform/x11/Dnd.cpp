@@ -440,12 +440,12 @@ void Dnd::_PostDragMotion(xcb_window_t window, const BMessage& message, int32 x,
     fConnection->PostToWindow(window, &motion);
 }
 
-void Dnd::_PostDrop(xcb_window_t window, BMessage message, int32 x, int32 y, BPoint offset)
+bool Dnd::_PostDrop(xcb_window_t window, BMessage message, int32 x, int32 y, BPoint offset)
 {
     MessageAccess::SetDropped(message, true, BPoint(x, y), offset);
     BMessage deliver(kMsgDeliverDrop);
     deliver.AddMessage("message", &message);
-    fConnection->PostToWindow(window, &deliver);
+    return fConnection->PostToWindow(window, &deliver);
 }
 
 void Dnd::_PostDragEnded(xcb_window_t window)

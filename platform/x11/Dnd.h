@@ -101,7 +101,8 @@ private:
     uint32 _AwareVersion(xcb_window_t window, xcb_window_t* sendTo);
     void _PostDragMotion(xcb_window_t window, const BMessage& message, int32 x, int32 y,
                          uint32 buttons, bool outside);
-    void _PostDrop(xcb_window_t window, BMessage message, int32 x, int32 y, BPoint offset);
+    // False when the window is gone.
+    bool _PostDrop(xcb_window_t window, BMessage message, int32 x, int32 y, BPoint offset);
     void _PostDragEnded(xcb_window_t window);
     bool _IsDataAtom(xcb_atom_t atom, dnd::DataKind* kind) const;
 

@@ -269,8 +269,10 @@ void Dnd::_TargetFailed()
 
 void Dnd::_TargetDeliver()
 {
-    _PostDrop(fTarget.window, fTarget.message, fTarget.x, fTarget.y, fTarget.offset);
-    _TargetSendFinished(true);
+    // A window that went in the meantime took nothing.
+    bool delivered =
+        _PostDrop(fTarget.window, fTarget.message, fTarget.x, fTarget.y, fTarget.offset);
+    _TargetSendFinished(delivered);
     if (fTarget.motionPosted)
         _PostDragEnded(fTarget.window);
     fTarget.motionPosted = false;
