@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 namespace velmoor::test {
 
@@ -326,6 +328,70 @@ TEST_P(DragTest, RectangleFormDragsAnOutline)
     ASSERT_TRUE(probe->WaitForLine("drop dst", &line));
     EXPECT_EQ(line.substr(0, line.find(" text/plain")),
               "drop dst PSTE " + std::to_string(at.x) + " " + std::to_string(at.y) + " 11 5");
+}
+
+// Where a compositor runs, the image is blended with what lies under it: the shadow of alpha
+// 100 darkens the white below it evenly, the transparent corners leave it as it was.
+TEST(DragImageTest, ACompositorBlendsTheImage)
+{
+    if (access("/usr/bin/xcompmgr", X_OK) != 0)
+        GTEST_SKIP() << "xcompmgr is not installed (build.sh installs it)";
+    DisplayServer server;
+    ASSERT_TRUE(server.IsRunning()) << server.Error();
+    TestProgram compositor(server, {"xcompmgr"});
+    xcb_connection_t* c = server.Connection();
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 13, "_NET_WM_CM_S0"), nullptr);
+    ASSERT_NE(atom, nullptr);
+    xcb_atom_t selection = atom->atom;
+    free(atom);
+    auto composited = [&] {
+        xcb_get_selection_owner_reply_t* owner =
+            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+        bool owned = owner != nullptr && owner->owner != XCB_NONE;
+        free(owner);
+        return owned;
+    };
+    bool running = false;
+    for (Microseconds deadline = Now() + 5000000; !running && Now() < deadline; Pause(20000))
+        running = composited();
+    ASSERT_TRUE(running) << "xcompmgr did not take the screen";
+
+    std::string error;
+    auto probe =
+        StartProbe(server, {"--window", "Drag Window", "100", "100", "360", "220", //
+                            "--view",   "src",         "20",  "20",  "40",  "40",  "--swatch",
+                            "#FF8000",  "--view",      "dst", "120", "20",  "220", "180"},
+                   {"Drag Window"}, &error);
+    ASSERT_NE(probe, nullptr) << error;
+    const Rgb white{255, 255, 255}, fill{255, 128, 0}, light{255, 193, 40}, dark{204, 102, 0};
+    ScreenPoint at = InWindow(server, "Drag Window", 230, 110);
+    PressAndMove(server, InWindow(server, "Drag Window", 40, 40), at);
+    ASSERT_TRUE(probe->WaitForLine("moved dst 0 PSTE"));
+    ASSERT_TRUE(server.WaitForPixel(at.x, at.y, [&](Rgb color) { return color == fill; }));
+    // The compositor paints on its own time: wait for the whole image.
+    Image image;
+    auto pixel = [&](int x, int y) { return ToRgb(image.At(x, y)); };
+    auto near = [](Rgb color, int value) {
+        return std::abs(color.red - value) <= 1 && std::abs(color.green - value) <= 1 &&
+               std::abs(color.blue - value) <= 1;
+    };
+    bool painted = false;
+    for (Microseconds deadline = Now() + 5000000; !painted && Now() < deadline; Pause(20000)) {
+        image = server.Capture(at.x - 14, at.y - 14, 17, 17);
+        painted = image.width == 17 && pixel(0, 0) == light && near(pixel(16, 16), 155);
+    }
+    ASSERT_TRUE(painted) << server.SaveScreenshot("composited");
+    EXPECT_EQ(pixel(16, 0), white);
+    EXPECT_EQ(pixel(0, 16), white);
+    EXPECT_EQ(pixel(7, 7), fill);
+    EXPECT_EQ(pixel(15, 8), dark);
+    for (int i = 1; i <= 16; i++) {
+        EXPECT_TRUE(near(pixel(16, i), 155)) << "right shadow at " << i;
+        EXPECT_TRUE(near(pixel(i, 16), 155)) << "bottom shadow at " << i;
+    }
+    server.Release(1);
+    EXPECT_TRUE(probe->WaitForLine("drop dst"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Drag, DragTest, ::testing::Bool(), WithManager);

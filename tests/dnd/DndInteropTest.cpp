@@ -193,6 +193,21 @@ TEST_F(InteropTest, AnotherProgramReceivesTheColorAndTheText)
     EXPECT_TRUE(LinesWith(*fProbe, "drop ").empty());
 }
 
+// A window that takes drops through its XdndProxy gets them there.
+TEST_F(InteropTest, AWindowWithAProxyGetsTheDropThroughIt)
+{
+    auto target = Foreign({VELMOOR_DND_FOREIGN_TARGET, "Foreign Target", "40", "400", "240", "160",
+                           "proxy", "UTF8_STRING"});
+    PressAndMove(*fServer, Probe(40, 40), {150, 480}, 10);
+    ASSERT_TRUE(target->WaitForLine("enter 5 "));
+    ASSERT_TRUE(target->WaitForLine("position 150 480"));
+    fServer->Release(1);
+    ASSERT_TRUE(target->WaitForLine("drop"));
+    EXPECT_TRUE(target->WaitForLine("data UTF8_STRING UTF8_STRING 8 23464638303030"));
+    EXPECT_TRUE(target->WaitForLine("finished"));
+    ExpectProbeAnswers();
+}
+
 // A target that refuses: the release ends the drag at once, with a Leave and no Drop, the image
 // gone and the pointer free.
 TEST_F(InteropTest, ADropOnARefusingWindowEndsTheDragCleanly)

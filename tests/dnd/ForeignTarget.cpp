@@ -5,6 +5,8 @@
 //         refuse    refuses every position
 //         silent    answers nothing, ever
 //         unfinished accepts and fetches, but never sends XdndFinished
+//         proxy     as accept, but only through an XdndProxy window: the window itself is not
+//                   XdndAware, its proxy is
 //
 // Lines: ready; enter TYPES (comma-separated names); position X Y; leave; drop;
 // data TYPE FORMAT HEX (or "data TYPE none" when the source refused); finished.
@@ -23,8 +25,25 @@ int main(int argc, char** argv)
     std::string mode = argv[6];
     std::vector<std::string> fetches(argv + 7, argv + argc);
     xcb_connection_t* c = peer.Xcb();
+    bool proxied = mode == "proxy";
+    if (proxied)
+        mode = "accept";
     xcb_window_t window = peer.CreateWindow(argv[1], std::atoi(argv[2]), std::atoi(argv[3]),
-                                            std::atoi(argv[4]), std::atoi(argv[5]), true);
+                                            std::atoi(argv[4]), std::atoi(argv[5]), !proxied);
+    if (proxied) {
+        xcb_window_t proxy = xcb_generate_id(c);
+        xcb_create_window(c, 0, proxy, peer.Root(), -10, -10, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_atom_t proxyAtom = peer.Atom("XdndProxy");
+        uint32_t version = 5;
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, proxyAtom, XCB_ATOM_WINDOW, 32, 1,
+                            &proxy);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, proxy, proxyAtom, XCB_ATOM_WINDOW, 32, 1,
+                            &proxy);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, proxy, peer.Atom("XdndAware"), XCB_ATOM_ATOM,
+                            32, 1, &version);
+        xcb_flush(c);
+    }
     xcb_atom_t selection = peer.Atom("XdndSelection");
     xcb_atom_t property = peer.Atom("FOREIGN_DROP");
     xcb_atom_t copy = peer.Atom("XdndActionCopy");
