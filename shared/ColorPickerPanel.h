@@ -1,0 +1,58 @@
+// ColorPickerPanel: the window a picker program shows to a client, and the picker's end of the
+// connection. Built from the client's kInitiateConnection, it takes its title and place from
+// it, hands the client's color to the picker view and announces itself with kOpenConnection;
+// then it forwards every color change to the client and ends the connection on OK, Cancel or
+// close. Around the picker view it holds a separator, the swatch palette and the Cancel and OK
+// buttons.
+//
+// The constructor runs in the application's thread, before the window's own thread exists; it
+// only posts to the window and sends to the client. From Show() on everything runs in the
+// panel's thread. The panel is the program's first window.
+#ifndef COLOR_PICKER_PANEL_H
+#define COLOR_PICKER_PANEL_H
+
+#include <ColorControl.h>
+#include <Messenger.h>
+#include <Window.h>
+
+class ColorContainersView;
+
+// A color picked from the screen (or handed over by a swatch), posted to the panel with
+// "be:value"; the panel passes it to its picker view as a B_VALUE_CHANGED.
+constexpr uint32 kEyeDropperDropped = 'DROP';
+// The Cancel button's message.
+constexpr uint32 kMsgCancel = 'cncl';
+
+class ColorPickerPanel : public BWindow
+{
+public:
+    // The picker view becomes the panel's (it may be null); message is the client's
+    // kInitiateConnection or null, and is changed: when it holds a color it becomes the
+    // B_VALUE_CHANGED queued for the picker view. The palette arranges its swatches by layout.
+    // The panel adds its own flags to flags and does not show itself.
+    ColorPickerPanel(BView* picker, BMessage* message, color_control_layout layout,
+                     window_look look, window_feel feel, uint32 flags, uint32 workspaces);
+    // Tells the client that the connection is over.
+    ~ColorPickerPanel() override;
+
+    void MessageReceived(BMessage* message) override;
+    // The close box and Escape: the program quits, sending neither kApplyValue nor B_CANCEL.
+    bool QuitRequested() override;
+
+    // OK: kApplyValue to the client, then the program quits.
+    void Done();
+    // The client's first color back as B_VALUE_CHANGED, then B_CANCEL, then the program quits.
+    // Without a first color only B_CANCEL goes.
+    void Cancel();
+
+private:
+    void _ReadInitMessage(BMessage* message);
+
+    BView* fPicker;
+    BMessenger fClient; // invalid when the client gave no address: sends then fail silently
+    rgb_color fInitialColor;
+    bool fHasInitialColor;
+    ColorContainersView* fColorContainersView;
+};
+
+#endif // COLOR_PICKER_PANEL_H
