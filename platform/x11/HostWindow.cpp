@@ -652,19 +652,26 @@ void HostWindow::HandleMapped(bool mapped)
         }
         return;
     }
-    if (!mapped || fConnection->HasWindowManager())
+    if (!mapped)
         return;
-    // With no window manager nobody gives a new window the keyboard: take it, as a window
-    // manager would for a window that appears.
     uint32 flags = 0;
     {
         std::lock_guard<std::mutex> lock(fMutex);
         flags = fSpec.flags;
     }
-    if (!(flags & B_AVOID_FOCUS)) {
-        xcb_set_input_focus(fConnection->Xcb(), XCB_INPUT_FOCUS_PARENT, fWindow, XCB_CURRENT_TIME);
-        xcb_flush(fConnection->Xcb());
+    if (flags & B_AVOID_FOCUS)
+        return;
+    if (fConnection->HasWindowManager()) {
+        // Some window managers give no new window the keyboard when it keeps out of the
+        // taskbar, as the windows of background programs do; a window that appears is asked
+        // to be active, as on the platform's own system.
+        Activate();
+        return;
     }
+    // With no window manager nobody gives a new window the keyboard: take it, as a window
+    // manager would for a window that appears.
+    xcb_set_input_focus(fConnection->Xcb(), XCB_INPUT_FOCUS_PARENT, fWindow, XCB_CURRENT_TIME);
+    xcb_flush(fConnection->Xcb());
 }
 
 void HostWindow::HandleStateChanged()
