@@ -1,0 +1,269 @@
+#include "PickerSession.h"
+
+#include "ColorPickerPanel.h"
+#include "Tintbar.h"
+
+#include <LayoutBuilder.h>
+#include <TextControl.h>
+#include <TextView.h>
+#include <TypeConstants.h>
+#include <View.h>
+#include <Window.h>
+
+#include <cinttypes>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+using velmoor::test::DisplayServer;
+using velmoor::test::TestProgram;
+
+namespace picker_test {
+
+namespace {
+
+BMessage FromHex(const std::string& hex)
+{
+    std::string bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    BMessage message;
+    message.Unflatten(bytes.data(), static_cast<ssize_t>(bytes.size()));
+    return message;
+}
+
+// Where a view lies in its window's content.
+BRect InWindow(BView* view)
+{
+    if (view == nullptr)
+        return BRect();
+    BRect screen = view->ConvertToScreen(view->Bounds());
+    BPoint origin = view->Window()->Frame().LeftTop();
+    return screen.OffsetByCopy(-origin.x, -origin.y);
+}
+
+TintbarLayout Measure(BWindow* window)
+{
+    window->Layout(true);
+    TintbarLayout layout;
+    BRect bounds = window->Bounds();
+    layout.width = static_cast<int32>(bounds.Width()) + 1;
+    layout.height = static_cast<int32>(bounds.Height()) + 1;
+    layout.preview = InWindow(window->FindView("ColorPreview"));
+    layout.colorControl = InWindow(window->FindView("ColorPicker"));
+    if (auto* red = dynamic_cast<BTextControl*>(window->FindView("_red")))
+        layout.redField = InWindow(red->TextView());
+    layout.ok = InWindow(window->FindView("ok button"));
+    layout.cancel = InWindow(window->FindView("cancel button"));
+    layout.palette = InWindow(window->FindView("containers view"));
+    window->Quit();
+    return layout;
+}
+
+} // namespace
+
+std::string CodeText(uint32 code)
+{
+    std::string text = "'";
+    for (int shift = 24; shift >= 0; shift -= 8)
+        text += static_cast<char>((code >> shift) & 0xff);
+    return text + "'";
+}
+
+std::string Describe(const BMessage& message)
+{
+    std::ostringstream out;
+    out << CodeText(message.what) << (message.WasDropped() ? " dropped" : "") << " {";
+    char* name;
+    type_code type;
+    int32 count;
+    for (int32 i = 0; message.GetInfo(B_ANY_TYPE, i, &name, &type, &count) == B_OK; i++) {
+        out << " " << name << ":" << CodeText(type);
+        const void* data;
+        ssize_t size;
+        if (message.FindData(name, type, 0, &data, &size) == B_OK && size <= 16) {
+            out << "=";
+            for (ssize_t b = 0; b < size; b++) {
+                char hex[4];
+                snprintf(hex, sizeof(hex), "%02x", static_cast<const uint8*>(data)[b]);
+                out << hex;
+            }
+        }
+    }
+    out << " }";
+    return out.str();
+}
+
+std::string Describe(const std::vector<Received>& messages)
+{
+    std::string text;
+    for (const Received& received : messages)
+        text += "\n  " + Describe(received.message);
+    return text.empty() ? " (none)" : text;
+}
+
+bool FindColor(const BMessage& message, const char* name, rgb_color* color)
+{
+    const void* data;
+    ssize_t size;
+    if (message.FindData(name, B_RGB_COLOR_TYPE, &data, &size) != B_OK || size < 4)
+        return false;
+    memcpy(color, data, 4);
+    return true;
+}
+
+BPoint Center(const BRect& rect)
+{
+    return BPoint(std::floor((rect.left + rect.right) / 2),
+                  std::floor((rect.top + rect.bottom) / 2));
+}
+
+ClientSession::ClientSession(DisplayServer& server) : fServer(server)
+{
+    fProgram = std::make_unique<TestProgram>(
+        server, std::vector<std::string>{PICKER_CLIENT_PATH, TINTBAR_PATH,
+                                         "application/x-vnd.Velmoor-Tintbar"});
+    fReady = fProgram->WaitForLine("ready", nullptr, 10000000);
+}
+
+ClientSession::~ClientSession()
+{
+    fProgram->Send("quit");
+    fProgram->WaitForExit(nullptr, 2000000);
+    // Pickers that a failed test left running go too.
+    for (team_id team : fTeams) {
+        if (!WaitForTeamGone(team, 0))
+            kill(team, SIGKILL);
+    }
+}
+
+team_id ClientSession::Launch(const std::string& id, const std::string& options)
+{
+    fProgram->Send("launch " + id + " " + options);
+    std::string line;
+    if (!fProgram->WaitForLine("launched " + id + " ", &line))
+        return -1;
+    int status = 0;
+    int team = -1;
+    long long before = 0, after = 0;
+    if (sscanf(line.c_str() + strlen("launched ") + id.size(), " %d %d %lld %lld", &status, &team,
+               &before, &after) != 4)
+        return -1;
+    fLaunchTimes.emplace_back(id, before);
+    if (status != 0 || team <= 0)
+        return -1;
+    fTeams.push_back(team);
+    return team;
+}
+
+bigtime_t ClientSession::LaunchStarted(const std::string& id)
+{
+    for (const auto& [launched, time] : fLaunchTimes) {
+        if (launched == id)
+            return time;
+    }
+    return -1;
+}
+
+void ClientSession::Command(const std::string& line)
+{
+    fProgram->Send(line);
+}
+
+void ClientSession::_Read()
+{
+    std::vector<std::string> lines = fProgram->Lines();
+    for (; fParsed < lines.size(); fParsed++) {
+        std::istringstream words(lines[fParsed]);
+        std::string verb, id, hex;
+        long long time = 0;
+        if (!(words >> verb >> id >> time >> hex) || verb != "recv")
+            continue;
+        Received received;
+        received.time = time;
+        received.message = FromHex(hex);
+        fReceived.emplace_back(id, std::move(received));
+    }
+}
+
+std::vector<Received> ClientSession::Messages(const std::string& id)
+{
+    _Read();
+    std::vector<Received> messages;
+    for (const auto& [connection, received] : fReceived) {
+        if (connection == id)
+            messages.push_back(received);
+    }
+    return messages;
+}
+
+bool ClientSession::WaitForCount(const std::string& id, size_t count, bigtime_t timeout)
+{
+    bigtime_t deadline = system_time() + timeout;
+    for (;;) {
+        if (Messages(id).size() >= count)
+            return true;
+        if (system_time() >= deadline)
+            return false;
+        snooze(2000);
+    }
+}
+
+bool ClientSession::WaitForCode(const std::string& id, uint32 what, size_t* index,
+                                bigtime_t timeout)
+{
+    bigtime_t deadline = system_time() + timeout;
+    for (;;) {
+        std::vector<Received> messages = Messages(id);
+        for (size_t i = 0; i < messages.size(); i++) {
+            if (messages[i].message.what == what) {
+                if (index != nullptr)
+                    *index = i;
+                return true;
+            }
+        }
+        if (system_time() >= deadline)
+            return false;
+        snooze(2000);
+    }
+}
+
+bool ClientSession::WaitForTeamGone(team_id team, bigtime_t timeout)
+{
+    bigtime_t deadline = system_time() + timeout;
+    for (;;) {
+        // Gone, or ended and waiting for its parent to reap it.
+        std::ifstream stat("/proc/" + std::to_string(team) + "/stat");
+        std::string content((std::istreambuf_iterator<char>(stat)),
+                            std::istreambuf_iterator<char>());
+        size_t close = content.rfind(')');
+        if (content.empty() ||
+            (close != std::string::npos && close + 2 < content.size() && content[close + 2] == 'Z'))
+            return true;
+        if (system_time() >= deadline)
+            return false;
+        snooze(5000);
+    }
+}
+
+TintbarLayout MeasurePanel()
+{
+    BMessage none;
+    auto* panel = new ColorPickerPanel(new Tintbar(make_color(255, 0, 0)), nullptr,
+                                       static_cast<color_control_layout>(2), B_FLOATING_WINDOW_LOOK,
+                                       B_NORMAL_WINDOW_FEEL, 0, B_CURRENT_WORKSPACE);
+    return Measure(panel);
+}
+
+TintbarLayout MeasureStandalone()
+{
+    auto* window = new BWindow(BRect(100, 100, 100, 100), "Tintbar", B_TITLED_WINDOW,
+                               B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_AUTO_UPDATE_SIZE_LIMITS);
+    BLayoutBuilder::Group<>(window, B_VERTICAL, 0.0f).Add(new Tintbar(make_color(255, 0, 0)));
+    return Measure(window);
+}
+
+} // namespace picker_test

@@ -1,0 +1,98 @@
+// What the picker display tests share: the recording client as seen from the test (it runs as
+// a program of its own on the test's X server, with a private HOME, XDG folders and MIME
+// database where Tintbar is registered), and where the parts of Tintbar's windows lie, found
+// by building the same windows in this process without a display.
+#ifndef PICKER_SESSION_H
+#define PICKER_SESSION_H
+
+#include <GraphicsDefs.h>
+#include <Message.h>
+#include <OS.h>
+#include <Rect.h>
+
+#include "DisplayHarness.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace picker_test {
+
+struct Received
+{
+    bigtime_t time = 0; // the client's system_time() when it handled the message
+    BMessage message;
+};
+
+// The message's code and fields, for failure messages.
+std::string Describe(const BMessage& message);
+std::string Describe(const std::vector<Received>& messages);
+// The color of a B_RGB_COLOR_TYPE field with at least four bytes.
+bool FindColor(const BMessage& message, const char* name, rgb_color* color);
+std::string CodeText(uint32 code);
+
+class ClientSession
+{
+public:
+    explicit ClientSession(velmoor::test::DisplayServer& server);
+    ~ClientSession();
+    ClientSession(const ClientSession&) = delete;
+    ClientSession& operator=(const ClientSession&) = delete;
+
+    bool IsReady() const { return fReady; }
+
+    // Launches Tintbar (or options' target=) for the connection id; options as the client's
+    // launch command takes them. Returns the picker's team, or -1 when the launch failed.
+    team_id Launch(const std::string& id, const std::string& options = "");
+    // The times around the client's launch call.
+    bigtime_t LaunchStarted(const std::string& id);
+    void Command(const std::string& line);
+
+    // Everything the connection has received so far, in order.
+    std::vector<Received> Messages(const std::string& id);
+    // Waits until the connection has received at least count messages.
+    bool WaitForCount(const std::string& id, size_t count,
+                      bigtime_t timeout = velmoor::test::kDefaultTimeout);
+    // Waits until a message with the code has arrived; its index goes to index.
+    bool WaitForCode(const std::string& id, uint32 what, size_t* index = nullptr,
+                     bigtime_t timeout = velmoor::test::kDefaultTimeout);
+
+    // Waits until the picker process has ended (it is the client's child, not ours).
+    static bool WaitForTeamGone(team_id team, bigtime_t timeout = velmoor::test::kDefaultTimeout);
+
+private:
+    void _Read();
+
+    velmoor::test::DisplayServer& fServer;
+    std::unique_ptr<velmoor::test::TestProgram> fProgram;
+    bool fReady = false;
+    size_t fParsed = 0;
+    std::vector<std::pair<std::string, Received>> fReceived;
+    std::vector<std::pair<std::string, bigtime_t>> fLaunchTimes;
+    std::vector<team_id> fTeams;
+};
+
+// Where the parts of a Tintbar window lie, relative to the window's content.
+struct TintbarLayout
+{
+    int32 width = 0;
+    int32 height = 0;
+    BRect preview;
+    BRect colorControl;
+    BRect redField; // the color control's text field for red
+    BRect ok;
+    BRect cancel;
+    BRect palette;
+};
+
+// The panel as the program builds it (a Tintbar in a ColorPickerPanel, palette of 2 rows).
+TintbarLayout MeasurePanel();
+// The standalone window (a Tintbar alone).
+TintbarLayout MeasureStandalone();
+
+BPoint Center(const BRect& rect);
+
+} // namespace picker_test
+
+#endif // PICKER_SESSION_H

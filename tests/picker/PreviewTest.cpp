@@ -1,0 +1,178 @@
+// The preview well on its own: its drawing, pixel by pixel in a bitmap, its color, and where
+// a drop on it goes.
+#include "ColorPreview.h"
+#include "DraggedColor.h"
+
+#include <Bitmap.h>
+#include <InterfaceDefs.h>
+#include <Message.h>
+#include <Window.h>
+
+#include "TestSupport.h"
+#include "app/MessagePrivate.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+using velmoor::test::WaitFor;
+
+namespace {
+
+rgb_color PixelAt(const BBitmap& bitmap, int32 x, int32 y)
+{
+    const uint8* row = static_cast<const uint8*>(bitmap.Bits()) + y * bitmap.BytesPerRow();
+    const uint8* pixel = row + x * 4;
+    return make_color(pixel[2], pixel[1], pixel[0], 255);
+}
+
+std::string Text(rgb_color c)
+{
+    return "(" + std::to_string(c.red) + ", " + std::to_string(c.green) + ", " +
+           std::to_string(c.blue) + ")";
+}
+
+bool SameRgb(rgb_color a, rgb_color b)
+{
+    return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+ColorPreview* NewPreview()
+{
+    return new ColorPreview(BRect(0, 0, 50, 50), "ColorPreview", "", new BMessage('ColP'),
+                            B_FOLLOW_LEFT_TOP, B_WILL_DRAW);
+}
+
+TEST(ColorPreview, DrawsASunkenBevelAroundTheColor)
+{
+    BBitmap bitmap(BRect(0, 0, 50, 50), B_RGB32, true);
+    ASSERT_EQ(bitmap.InitCheck(), B_OK);
+    ColorPreview* preview = NewPreview();
+    bitmap.AddChild(preview);
+    ASSERT_TRUE(bitmap.Lock());
+    preview->SetColor(make_color(10, 200, 30, 0));
+    preview->Draw(preview->Bounds());
+    preview->Sync();
+
+    rgb_color base = ui_color(B_PANEL_BACKGROUND_COLOR);
+    rgb_color dark1 = tint_color(base, B_DARKEN_1_TINT);
+    rgb_color dark3 = tint_color(base, B_DARKEN_3_TINT);
+    rgb_color light = tint_color(base, B_LIGHTEN_MAX_TINT);
+    rgb_color fill = make_color(10, 200, 30);
+    // Every pixel of the well: the outer ring, the inner ring, the field.
+    auto expected = [&](int32 x, int32 y) {
+        if (x == 0 || y == 0)
+            return dark1;
+        if (x == 50 || y == 50)
+            return light;
+        if (x == 1 || y == 1)
+            return dark3;
+        if (x == 49 || y == 49)
+            return base;
+        return fill;
+    };
+    int mismatches = 0;
+    for (int32 y = 0; y <= 50; y++) {
+        for (int32 x = 0; x <= 50; x++) {
+            rgb_color got = PixelAt(bitmap, x, y);
+            if (!SameRgb(got, expected(x, y)) && mismatches++ < 10) {
+                ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << Text(got) << ", not "
+                              << Text(expected(x, y));
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+    // The field is 47 x 47 pixels, from (2, 2) to (48, 48).
+    EXPECT_TRUE(SameRgb(PixelAt(bitmap, 2, 2), fill));
+    EXPECT_TRUE(SameRgb(PixelAt(bitmap, 48, 48), fill));
+    // Light and dark are not the same, or the test would prove nothing about the bevel.
+    EXPECT_FALSE(SameRgb(dark1, light));
+    EXPECT_FALSE(SameRgb(dark3, base));
+    bitmap.Unlock();
+}
+
+TEST(ColorPreview, ColorStartsRedAndIsAlwaysOpaque)
+{
+    std::unique_ptr<ColorPreview> preview(NewPreview());
+    rgb_color color = preview->Color();
+    EXPECT_EQ(color.red, 255);
+    EXPECT_EQ(color.green, 0);
+    EXPECT_EQ(color.blue, 0);
+    EXPECT_EQ(color.alpha, 255);
+    // Detached, it only stores.
+    preview->SetColor(make_color(10, 20, 30, 0));
+    color = preview->Color();
+    EXPECT_EQ(color.red, 10);
+    EXPECT_EQ(color.green, 20);
+    EXPECT_EQ(color.blue, 30);
+    EXPECT_EQ(color.alpha, 255);
+}
+
+// The target of the preview: keeps what it is sent.
+class Target : public BHandler
+{
+public:
+    Target() : BHandler("target") {}
+    void MessageReceived(BMessage* message) override
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        fMessages.push_back(*message);
+    }
+    std::vector<BMessage> Messages()
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        return fMessages;
+    }
+
+private:
+    std::mutex fMutex;
+    std::vector<BMessage> fMessages;
+};
+
+// A window that notes what reaches it past its views.
+class NotingWindow : public BWindow
+{
+public:
+    NotingWindow() : BWindow(BRect(100, 100, 199, 199), "preview", B_TITLED_WINDOW, 0) {}
+    void MessageReceived(BMessage* message) override
+    {
+        if (message->WasDropped())
+            fDropsReached++;
+        BWindow::MessageReceived(message);
+    }
+    std::atomic<int> fDropsReached{0};
+};
+
+TEST(ColorPreview, DropGoesToTheTargetAndNoFurther)
+{
+    auto* window = new NotingWindow;
+    ColorPreview* preview = NewPreview();
+    window->AddChild(preview);
+    auto* target = new Target;
+    window->AddHandler(target);
+    preview->SetTarget(target);
+    preview->SetColor(make_color(1, 2, 3));
+    window->Show();
+
+    BMessage drop = MakeDraggedColorMessage(make_color(200, 100, 50));
+    velmoor::MessageAccess::SetDropped(drop, true, BPoint(120, 120));
+    window->PostMessage(&drop, preview);
+    ASSERT_TRUE(WaitFor([&] { return target->Messages().size() == 1; }));
+    BMessage sent = target->Messages()[0];
+    EXPECT_EQ(sent.what, B_PASTE) << "the dropped message itself";
+    EXPECT_TRUE(sent.WasDropped());
+    EXPECT_TRUE(sent.HasData("RGBColor", B_RGB_COLOR_TYPE));
+    EXPECT_TRUE(sent.HasData("text/plain", B_MIME_TYPE));
+    snooze(30000);
+    EXPECT_EQ(window->fDropsReached.load(), 0) << "not passed on to the parent";
+    ASSERT_TRUE(window->Lock());
+    rgb_color shown = preview->Color();
+    EXPECT_TRUE(SameRgb(shown, make_color(1, 2, 3))) << "the preview does not take it itself";
+    window->RemoveHandler(target);
+    delete target;
+    window->Quit();
+}
+
+} // namespace

@@ -1,0 +1,509 @@
+// The connection between a client and the real Tintbar, end to end: the recording client
+// launches Tintbar through the roster on a private X server, the test works the panel with
+// real clicks and keys, and checks what the client receives and what the screen shows.
+#include "PickerSession.h"
+
+#include "ColorPickerProtocol.h"
+
+#include <AppDefs.h>
+#include <Messenger.h>
+#include <TypeConstants.h>
+
+#include "DisplayHarness.h"
+#include "PaintWatch.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+using namespace picker_test;
+using velmoor::test::DisplayServer;
+using velmoor::test::Rgb;
+using velmoor::test::WindowGeometry;
+
+namespace {
+
+const rgb_color kInitColor = make_color(10, 20, 30, 200);
+
+std::string Title(const std::string& name)
+{
+    return "Select \"" + name + "\" color";
+}
+
+bool SameColor(rgb_color a, rgb_color b)
+{
+    return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
+}
+
+std::vector<uint32> Codes(const std::vector<Received>& messages, size_t from = 0)
+{
+    std::vector<uint32> codes;
+    for (size_t i = from; i < messages.size(); i++)
+        codes.push_back(messages[i].message.what);
+    return codes;
+}
+
+// A panel on the screen, as the test finds it.
+struct Panel
+{
+    std::string id;
+    team_id team = -1;
+    xcb_window_t window = 0;
+    WindowGeometry geometry;
+
+    // A point of the panel's content, on the screen.
+    int32 X(float x) const { return geometry.x + static_cast<int32>(x); }
+    int32 Y(float y) const { return geometry.y + static_cast<int32>(y); }
+};
+
+class ProtocolTest : public ::testing::Test
+{
+public:
+    void SetUp() override { fLayout = MeasurePanel(); }
+
+    void TearDown() override
+    {
+        if (HasFailure() && fServer != nullptr) {
+            fServer->SaveScreenshot(
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        }
+        fSession.reset();
+        fServer.reset();
+    }
+
+    void Start(bool windowManager)
+    {
+        fServer =
+            std::make_unique<DisplayServer>(DisplayServer::Options{.windowManager = windowManager});
+        ASSERT_TRUE(fServer->IsRunning()) << fServer->Error();
+        fSession = std::make_unique<ClientSession>(*fServer);
+        ASSERT_TRUE(fSession->IsReady());
+    }
+
+    // Launches a picker and waits until its panel is on the screen and, when the client gave
+    // a color, until both initial reports have come back.
+    Panel Open(const std::string& id, const std::string& options, bool withColor = true)
+    {
+        Panel panel;
+        panel.id = id;
+        panel.team = fSession->Launch(id, options);
+        EXPECT_GT(panel.team, 0) << "launch of " << id;
+        panel.window = fServer->WaitForWindow(Title(id));
+        EXPECT_NE(panel.window, 0u) << "no window " << Title(id);
+        fServer->WaitForGeometry(panel.window, [](const WindowGeometry& g) { return g.viewable; });
+        panel.geometry = fServer->Geometry(panel.window);
+        if (withColor) {
+            EXPECT_TRUE(fSession->WaitForCount(id, 3)) << Describe(fSession->Messages(id));
+        }
+        return panel;
+    }
+
+    // Waits for the preview well of the panel to show the color.
+    bool PreviewShows(const Panel& panel, rgb_color color)
+    {
+        BPoint center = Center(fLayout.preview);
+        return fServer->WaitForPixel(panel.X(center.x), panel.Y(center.y), [&](Rgb pixel) {
+            return pixel == Rgb{color.red, color.green, color.blue};
+        });
+    }
+
+    // Types into the color control's red field after what it holds.
+    void TypeIntoRedField(const Panel& panel, const std::string& text)
+    {
+        BRect field = fLayout.redField;
+        fServer->Click(panel.X(field.right - 2), panel.Y(Center(field).y));
+        fServer->TypeKey("End");
+        fServer->TypeText(text);
+        fServer->Sync();
+    }
+
+    // Presses a ramp of the color control (0 grey, 1 red, 2 green, 3 blue) at a fraction of
+    // its width. The control centres its 32 x 8 cells of 8 pixels, framed, in its height.
+    void PressRamp(const Panel& panel, int ramp, float fraction)
+    {
+        BRect control = fLayout.colorControl;
+        float top = control.top + std::floor((control.Height() + 1 - 66) / 2) + 1;
+        fServer->Click(panel.X(control.left + 1 + 255 * fraction), panel.Y(top + 16 * ramp + 8));
+    }
+
+    TintbarLayout fLayout;
+    std::unique_ptr<DisplayServer> fServer;
+    std::unique_ptr<ClientSession> fSession;
+};
+
+// With and without a window manager.
+class PlacementTest : public ProtocolTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(PlacementTest, PanelTakesTitleAndPlaceFromInit)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(GetParam()));
+    struct Case
+    {
+        const char* id;
+        const char* options;
+        const char* title; // empty: Select "id" color
+        int32 x, y;
+    } cases[] = {
+        {"pointed", "point=500,300", "", 530, 300},
+        {"unpointed", "", "", 100, 100},
+        {"unnamed", "noname point=200,150", "Pick a color", 230, 150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        team_id team = fSession->Launch(c.id, c.options);
+        ASSERT_GT(team, 0);
+        std::string title = c.title[0] != '\0' ? c.title : Title(c.id);
+        xcb_window_t window = fServer->WaitForWindow(title);
+        ASSERT_NE(window, 0u) << "no window titled " << title;
+        EXPECT_TRUE(fServer->WaitForGeometry(
+            window,
+            [&](const WindowGeometry& g) { return g.viewable && g.x == c.x && g.y == c.y; }))
+            << "at " << fServer->Geometry(window).x << ", " << fServer->Geometry(window).y;
+        WindowGeometry geometry = fServer->Geometry(window);
+        EXPECT_EQ(geometry.width, fLayout.width);
+        EXPECT_EQ(geometry.height, fLayout.height);
+        fSession->Command("send " + std::string(c.id) + " clse");
+        EXPECT_TRUE(ClientSession::WaitForTeamGone(team));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManager, PlacementTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return param.param ? "Openbox" : "Bare";
+                         });
+
+TEST_F(ProtocolTest, OpenComesFirstThenTheInitialColorTwice)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(false));
+    velmoor::bench::PaintWatch watch(fServer->Display().c_str());
+    ASSERT_TRUE(watch.IsValid());
+    Panel panel = Open("first", "point=500,300 color=10,20,30,200");
+    velmoor::bench::PaintTimes shown = watch.WaitForPaint(Title("first"), 5000000);
+    ASSERT_GT(shown.mapped, 0);
+
+    std::vector<Received> messages = fSession->Messages("first");
+    ASSERT_EQ(messages.size(), 3u) << Describe(messages);
+
+    // 'open', with the panel's address, before the panel was on the screen.
+    const BMessage& open = messages[0].message;
+    EXPECT_EQ(open.what, kOpenConnection) << Describe(messages);
+    BMessenger server;
+    ASSERT_EQ(open.FindMessenger(kServerAddressField, &server), B_OK);
+    EXPECT_EQ(server.Team(), panel.team);
+    EXPECT_EQ(open.GetInt32(kProvidedValuesField, 0), static_cast<int32>(B_RGB_COLOR_TYPE));
+    EXPECT_LT(messages[0].time, shown.mapped) << "'open' came after the panel was mapped";
+
+    // The client's own message back, every field kept and marked as the initial one.
+    const BMessage& echo = messages[1].message;
+    EXPECT_EQ(echo.what, B_VALUE_CHANGED);
+    EXPECT_FALSE(echo.WasDropped());
+    EXPECT_TRUE(echo.GetBool(kInitialValueField, false));
+    EXPECT_STREQ(echo.GetString(kTargetNameField, ""), "first");
+    BPoint point;
+    EXPECT_EQ(echo.FindPoint(kInvokePointField, &point), B_OK);
+    EXPECT_EQ(point, BPoint(500, 300));
+    rgb_color color;
+    ASSERT_TRUE(FindColor(echo, kValueField, &color));
+    EXPECT_TRUE(SameColor(color, kInitColor));
+    EXPECT_TRUE(echo.HasData(kWhenField, B_INT64_TYPE));
+    EXPECT_EQ(echo.GetInt32(kRequestedValuesField, 0), static_cast<int32>(B_RGB_COLOR_TYPE));
+    EXPECT_TRUE(echo.HasData(kClientAddressField, B_MESSENGER_TYPE));
+
+    // Then the control's view of it: opaque.
+    const BMessage& control = messages[2].message;
+    EXPECT_EQ(control.what, B_VALUE_CHANGED);
+    ASSERT_TRUE(FindColor(control, kValueField, &color));
+    EXPECT_TRUE(SameColor(color, make_color(10, 20, 30, 255)));
+    EXPECT_TRUE(control.HasData(kWhenField, B_INT64_TYPE));
+    EXPECT_FALSE(control.HasData(kInitialValueField, B_BOOL_TYPE));
+    EXPECT_EQ(control.CountNames(B_ANY_TYPE), 2);
+
+    EXPECT_TRUE(PreviewShows(panel, kInitColor));
+}
+
+TEST_F(ProtocolTest, InitWithoutColorLeavesTheDefaultRedAndSendsNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(false));
+    Panel panel = Open("plain", "nocolor", false);
+    ASSERT_TRUE(fSession->WaitForCode("plain", kOpenConnection));
+    EXPECT_TRUE(PreviewShows(panel, make_color(255, 0, 0)));
+    // Cancel without a first color sends only B_CANCEL.
+    fServer->Click(panel.X(Center(fLayout.cancel).x), panel.Y(Center(fLayout.cancel).y));
+    ASSERT_TRUE(fSession->WaitForCode("plain", kServerQuitting));
+    EXPECT_EQ(Codes(fSession->Messages("plain")),
+              (std::vector<uint32>{kOpenConnection, B_CANCEL, kServerQuitting}))
+        << Describe(fSession->Messages("plain"));
+    EXPECT_TRUE(ClientSession::WaitForTeamGone(panel.team));
+}
+
+TEST_F(ProtocolTest, ColorControlChangeReachesTheClientOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(false));
+    Panel panel = Open("change", "point=300,200 color=10,20,30,200");
+    size_t before = fSession->Messages("change").size();
+
+    // Red 10 becomes 100: one change of the control.
+    TypeIntoRedField(panel, "0");
+    ASSERT_TRUE(fSession->WaitForCount("change", before + 1));
+    ASSERT_TRUE(PreviewShows(panel, make_color(100, 20, 30)));
+    std::vector<Received> messages = fSession->Messages("change");
+    ASSERT_EQ(messages.size(), before + 1) << Describe(messages);
+    const BMessage& change = messages.back().message;
+    EXPECT_EQ(change.what, B_VALUE_CHANGED);
+    EXPECT_FALSE(change.WasDropped());
+    rgb_color color;
+    ASSERT_TRUE(FindColor(change, kValueField, &color)) << Describe(change);
+    EXPECT_TRUE(SameColor(color, make_color(100, 20, 30, 255))) << Describe(change);
+    EXPECT_TRUE(change.HasData(kWhenField, B_INT64_TYPE));
+
+    // A press on the green ramp: whatever the control reports is what the preview shows.
+    PressRamp(panel, 2, 0.25f);
+    ASSERT_TRUE(fSession->WaitForCount("change", before + 2));
+    fServer->Sync();
+    snooze(100000); // let a second report, if any, arrive
+    messages = fSession->Messages("change");
+    ASSERT_TRUE(FindColor(messages.back().message, kValueField, &color));
+    EXPECT_EQ(color.alpha, 255);
+    EXPECT_NE(color.green, 20);
+    EXPECT_TRUE(PreviewShows(panel, color));
+}
+
+TEST_F(ProtocolTest, ValueFromTheClientGoesStraightBack)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(false));
+    Panel panel = Open("echo", "color=10,20,30,200");
+    size_t before = fSession->Messages("echo").size();
+    fSession->Command("vch echo 200 100 50 255");
+    ASSERT_TRUE(fSession->WaitForCount("echo", before + 1));
+    snooze(100000);
+    std::vector<Received> messages = fSession->Messages("echo");
+    ASSERT_EQ(messages.size(), before + 1) << Describe(messages);
+    rgb_color color;
+    ASSERT_TRUE(FindColor(messages.back().message, kValueField, &color));
+    EXPECT_TRUE(SameColor(color, make_color(200, 100, 50, 255)));
+    // The picker view is not told.
+    EXPECT_TRUE(PreviewShows(panel, kInitColor));
+}
+
+// How a connection can end, and everything the client hears from then on.
+TEST_F(ProtocolTest, EveryEndingSendsWhatItShouldThenQuit)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(true));
+    struct Case
+    {
+        const char* id;
+        std::function<void(ProtocolTest&, const Panel&)> end;
+        std::vector<uint32> expected;
+    } cases[] = {
+        {"ok click",
+         [](ProtocolTest& t, const Panel& p) {
+             t.fServer->Click(p.X(Center(t.fLayout.ok).x), p.Y(Center(t.fLayout.ok).y));
+         },
+         {kApplyValue, kServerQuitting}},
+        {"return",
+         [](ProtocolTest& t, const Panel&) { t.fServer->TypeKey("Return"); },
+         {kApplyValue, kServerQuitting}},
+        {"escape",
+         [](ProtocolTest& t, const Panel&) { t.fServer->TypeKey("Escape"); },
+         {kServerQuitting}},
+        {"close box",
+         [](ProtocolTest& t, const Panel& p) { t.fServer->RequestClose(p.window); },
+         {kServerQuitting}},
+        {"clse",
+         [](ProtocolTest& t, const Panel& p) { t.fSession->Command("send " + p.id + " clse"); },
+         {kServerQuitting}},
+        {"done from the client",
+         [](ProtocolTest& t, const Panel& p) { t.fSession->Command("send " + p.id + " done"); },
+         {kApplyValue, kServerQuitting}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        std::string id = "end" + std::to_string(n++);
+        Panel panel = Open(id, "point=400,200 color=10,20,30,200");
+        ASSERT_NE(panel.window, 0u);
+        ASSERT_TRUE(velmoor::test::WaitFor([&] { return fServer->InputFocus() == panel.window; }))
+            << "the new panel has the focus, not " << fServer->InputFocus();
+        size_t before = fSession->Messages(id).size();
+        c.end(*this, panel);
+        ASSERT_TRUE(fSession->WaitForCode(id, kServerQuitting)) << Describe(fSession->Messages(id));
+        EXPECT_TRUE(ClientSession::WaitForTeamGone(panel.team));
+        std::vector<Received> messages = fSession->Messages(id);
+        EXPECT_EQ(Codes(messages, before), c.expected) << Describe(messages);
+    }
+}
+
+TEST_F(ProtocolTest, CancelRestoresExactlyTheInitColorAfterChanges)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(false));
+    Panel panel = Open("cancel", "point=300,200 color=10,20,30,200");
+    BRect control = fLayout.colorControl;
+    // Presses on the red, the green and the blue ramp.
+    for (float row : {3.0f, 5.0f, 7.0f})
+        fServer->Click(panel.X(control.left + 100),
+                       panel.Y(control.top + control.Height() * row / 8));
+    ASSERT_TRUE(fSession->WaitForCount("cancel", 6));
+    fServer->Click(panel.X(Center(fLayout.cancel).x), panel.Y(Center(fLayout.cancel).y));
+    ASSERT_TRUE(fSession->WaitForCode("cancel", kServerQuitting));
+    EXPECT_TRUE(ClientSession::WaitForTeamGone(panel.team));
+
+    std::vector<Received> messages = fSession->Messages("cancel");
+    ASSERT_GE(messages.size(), 3u);
+    size_t end = messages.size();
+    EXPECT_EQ(Codes(messages, end - 3),
+              (std::vector<uint32>{B_VALUE_CHANGED, B_CANCEL, kServerQuitting}))
+        << Describe(messages);
+    const BMessage& restore = messages[end - 3].message;
+    rgb_color color;
+    ASSERT_TRUE(FindColor(restore, kValueField, &color));
+    EXPECT_TRUE(SameColor(color, kInitColor)) << Describe(restore);
+    EXPECT_TRUE(restore.HasData(kWhenField, B_INT64_TYPE));
+    // Before it, the changes: opaque colors that are not the first one.
+    ASSERT_TRUE(FindColor(messages[end - 4].message, kValueField, &color));
+    EXPECT_EQ(color.alpha, 255);
+    EXPECT_FALSE(SameColor(color, make_color(10, 20, 30, 255)));
+}
+
+TEST_F(ProtocolTest, ActivateWindowBringsThePanelForward)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(false));
+    Panel panel = Open("raise", "point=300,200 color=10,20,30,200");
+    ASSERT_TRUE(PreviewShows(panel, kInitColor));
+    // A window of the harness over the whole panel takes the focus.
+    xcb_window_t cover =
+        fServer->CreateFocusWindow(panel.geometry.x - 20, panel.geometry.y - 20,
+                                   panel.geometry.width + 40, panel.geometry.height + 40);
+    ASSERT_NE(cover, 0u);
+    BPoint center = Center(fLayout.preview);
+    ASSERT_TRUE(fServer->WaitForPixel(panel.X(center.x), panel.Y(center.y), [](Rgb pixel) {
+        return pixel == Rgb{255, 255, 255};
+    })) << "the cover hides the panel";
+    fSession->Command("send raise awin");
+    EXPECT_TRUE(PreviewShows(panel, kInitColor)) << "the panel is in front again";
+    EXPECT_TRUE(velmoor::test::WaitFor([&] { return fServer->InputFocus() == panel.window; }))
+        << "and has the focus";
+    fSession->Command("send raise clse");
+    EXPECT_TRUE(ClientSession::WaitForTeamGone(panel.team));
+}
+
+TEST_F(ProtocolTest, ActivateWindowTakesTheKeyboardBackUnderAWindowManager)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(true));
+    Panel panel = Open("raise", "point=300,200 color=10,20,30,200");
+    ASSERT_TRUE(velmoor::test::WaitFor([&] { return fServer->InputFocus() == panel.window; }))
+        << "a new panel is active";
+    // Another program's window comes up and takes the keyboard.
+    velmoor::test::TestProgram other(*fServer, {TINTBAR_PATH});
+    xcb_window_t window = fServer->WaitForWindow("Tintbar");
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(velmoor::test::WaitFor([&] { return fServer->InputFocus() == window; }));
+    fSession->Command("send raise awin");
+    EXPECT_TRUE(velmoor::test::WaitFor([&] { return fServer->InputFocus() == panel.window; }))
+        << "focus on " << fServer->InputFocus();
+    fSession->Command("send raise clse");
+    EXPECT_TRUE(ClientSession::WaitForTeamGone(panel.team));
+}
+
+TEST_F(ProtocolTest, DropsOnTheBareBackgroundGoToTheClient)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(false));
+    Panel panel = Open("drop", "color=10,20,30,200");
+    size_t before = fSession->Messages("drop").size();
+    // The panel's margin and the room beside the preview (the picker view's own background)
+    // hold no part that takes text.
+    BPoint spots[] = {BPoint(panel.X(2), panel.Y(2)), BPoint(panel.X(fLayout.preview.left - 2),
+                                                             panel.Y(Center(fLayout.preview).y))};
+    for (BPoint spot : spots) {
+        fSession->Command("drop drop " + std::to_string(int(spot.x)) + " " +
+                          std::to_string(int(spot.y)));
+    }
+    ASSERT_TRUE(fSession->WaitForCount("drop", before + 2)) << Describe(fSession->Messages("drop"));
+    std::vector<Received> messages = fSession->Messages("drop");
+    for (size_t i = before; i < messages.size(); i++) {
+        const BMessage& dropped = messages[i].message;
+        EXPECT_TRUE(dropped.WasDropped());
+        EXPECT_EQ(dropped.what, B_MIME_DATA);
+        const void* data;
+        ssize_t size;
+        ASSERT_EQ(dropped.FindData("text/plain", B_MIME_TYPE, &data, &size), B_OK);
+        EXPECT_EQ(std::string(static_cast<const char*>(data), size), "hello");
+        EXPECT_EQ(dropped.CountNames(B_ANY_TYPE), 1) << "unchanged: " << Describe(dropped);
+        EXPECT_EQ(dropped.DropPoint(), spots[i - before]);
+    }
+    EXPECT_TRUE(PreviewShows(panel, kInitColor));
+}
+
+TEST_F(ProtocolTest, TwoLaunchesGiveTwoIndependentPanels)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(true));
+    team_id teamA = fSession->Launch("a", "point=100,100 color=10,20,30,200");
+    team_id teamB = fSession->Launch("b", "point=100,400 color=10,20,30,200");
+    ASSERT_GT(teamA, 0);
+    ASSERT_GT(teamB, 0);
+    EXPECT_NE(teamA, teamB);
+    ASSERT_TRUE(fSession->WaitForCount("a", 3));
+    ASSERT_TRUE(fSession->WaitForCount("b", 3));
+    BMessenger serverA, serverB;
+    ASSERT_EQ(fSession->Messages("a")[0].message.FindMessenger(kServerAddressField, &serverA),
+              B_OK);
+    ASSERT_EQ(fSession->Messages("b")[0].message.FindMessenger(kServerAddressField, &serverB),
+              B_OK);
+    EXPECT_EQ(serverA.Team(), teamA);
+    EXPECT_EQ(serverB.Team(), teamB);
+
+    Panel a;
+    a.id = "a";
+    a.window = fServer->WaitForWindow(Title("a"));
+    ASSERT_NE(a.window, 0u);
+    ASSERT_TRUE(
+        fServer->WaitForGeometry(a.window, [](const WindowGeometry& g) { return g.viewable; }));
+    a.geometry = fServer->Geometry(a.window);
+    ASSERT_NE(fServer->WaitForWindow(Title("b")), 0u);
+
+    // A change in one panel reaches its own client only.
+    size_t beforeB = fSession->Messages("b").size();
+    PressRamp(a, 1, 0.5f);
+    ASSERT_TRUE(fSession->WaitForCount("a", 4));
+    fSession->Command("send a clse");
+    ASSERT_TRUE(fSession->WaitForCode("a", kServerQuitting));
+    EXPECT_TRUE(ClientSession::WaitForTeamGone(teamA));
+    EXPECT_EQ(fSession->Messages("b").size(), beforeB) << Describe(fSession->Messages("b"));
+    EXPECT_FALSE(ClientSession::WaitForTeamGone(teamB, 0)) << "the other picker runs on";
+    fSession->Command("send b done");
+    ASSERT_TRUE(fSession->WaitForCode("b", kServerQuitting));
+    EXPECT_TRUE(ClientSession::WaitForTeamGone(teamB));
+}
+
+// Started without a message, from a shell or the desktop.
+TEST_P(PlacementTest, StandaloneWindowOpensRedAtItsPlaceAndQuitsWhenClosed)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(GetParam()));
+    TintbarLayout layout = MeasureStandalone();
+    velmoor::test::TestProgram tintbar(*fServer, {TINTBAR_PATH});
+    xcb_window_t window = fServer->WaitForWindow("Tintbar");
+    ASSERT_NE(window, 0u);
+    EXPECT_TRUE(fServer->WaitForGeometry(
+        window, [&](const WindowGeometry& g) { return g.viewable && g.x == 100 && g.y == 100; }));
+    WindowGeometry geometry = fServer->Geometry(window);
+    EXPECT_EQ(geometry.width, layout.width);
+    EXPECT_EQ(geometry.height, layout.height);
+    BPoint center = Center(layout.preview);
+    EXPECT_TRUE(fServer->WaitForPixel(geometry.x + int32(center.x), geometry.y + int32(center.y),
+                                      [](Rgb pixel) {
+                                          return pixel == Rgb{255, 0, 0};
+                                      }));
+    fServer->RequestClose(window);
+    int status = -1;
+    ASSERT_TRUE(tintbar.WaitForExit(&status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+} // namespace
