@@ -36,7 +36,8 @@ void SetThreadLooper(thread_id thread, BLooper* looper)
 
 namespace velmoor {
 
-struct LooperAccess {
+struct LooperAccess
+{
     static std::shared_ptr<LooperQueue> Queue(BLooper* looper) { return looper->fQueue; }
 };
 
@@ -59,6 +60,14 @@ status_t DeliverLocal(int32 looperToken, int32 handlerToken, std::unique_ptr<BMe
     }
     LooperAccess::Queue(looper)->Push(std::move(envelope));
     return B_OK;
+}
+
+std::shared_ptr<LooperQueue> LocalLooperQueue(int32 looperToken)
+{
+    Registry& registry = Registry::Default();
+    std::lock_guard<std::mutex> lock(registry.Mutex());
+    BLooper* looper = registry.LooperLocked(looperToken);
+    return looper != nullptr ? LooperAccess::Queue(looper) : nullptr;
 }
 
 bool IsLocalLooperAlive(int32 looperToken)

@@ -5,6 +5,7 @@
 #include <Message.h>
 
 #include "app/HandlerAccess.h"
+#include "app/LooperQueue.h"
 #include "app/MessengerPrivate.h"
 #include "app/Process.h"
 #include "app/Registry.h"
@@ -19,8 +20,7 @@ uint64 velmoor::ProcessIncarnation()
         uint64 value = 0;
         while (value == 0) {
             if (getrandom(&value, sizeof(value), 0) != static_cast<ssize_t>(sizeof(value))) {
-                value = static_cast<uint64>(system_time()) ^
-                        (static_cast<uint64>(getpid()) << 32);
+                value = static_cast<uint64>(system_time()) ^ (static_cast<uint64>(getpid()) << 32);
             }
         }
         return value;
@@ -94,18 +94,12 @@ BHandler* BMessenger::Target(BLooper** looper) const
 
 bool BMessenger::LockTarget() const
 {
-    BLooper* looper = nullptr;
-    Target(&looper);
-    if (looper == nullptr || !looper->Lock())
+    if (!IsTargetLocal())
         return false;
-    // The looper may have gone and its token been reused between the look-up and the lock.
-    BLooper* again = nullptr;
-    Target(&again);
-    if (again != looper) {
-        looper->Unlock();
-        return false;
-    }
-    return true;
+    // Locked through its queue: a looper deleted after the look-up makes the lock fail, and
+    // one that holds the lock cannot be deleted.
+    std::shared_ptr<velmoor::LooperQueue> queue = velmoor::LocalLooperQueue(fLooperToken);
+    return queue != nullptr && queue->Lock();
 }
 
 team_id BMessenger::Team() const

@@ -11,6 +11,10 @@
 class BWindow;
 
 namespace velmoor {
+class LooperQueue;
+}
+
+namespace velmoor {
 
 // A random number drawn once per process; with the process id it names this process, so that
 // a later process reusing the id is not mistaken for this one.
@@ -20,6 +24,9 @@ uint64 ProcessIncarnation();
 // transport). Fails with B_BAD_PORT_ID when the looper has gone.
 status_t DeliverLocal(int32 looperToken, int32 handlerToken, std::unique_ptr<BMessage> message);
 bool IsLocalLooperAlive(int32 looperToken);
+// The queue (and lock) of a looper of this process, or null when it has gone. Locking the
+// queue fails once the looper is gone, so a thread never locks freed memory.
+std::shared_ptr<LooperQueue> LocalLooperQueue(int32 looperToken);
 
 // The transport (app/Transport.cpp). StartTransport is called by BApplication and may be
 // called again; sends to another process go through SendRemote.

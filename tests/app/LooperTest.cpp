@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <string>
+#include <thread>
 
 using velmoor::test::RecordingLooper;
 using velmoor::test::WaitFor;
@@ -84,8 +85,8 @@ TEST(Looper, UnhandledMessageTravelsTheHandlerChain)
     // 'othr' goes first -> second -> the looper, which records it.
     ASSERT_TRUE(looper->WaitForCount(1));
     ASSERT_TRUE(looper->Lock());
-    EXPECT_EQ(log, (std::vector<std::string>{"first passed", "second", "first passed",
-                                             "second passed"}));
+    EXPECT_EQ(
+        log, (std::vector<std::string>{"first passed", "second", "first passed", "second passed"}));
     EXPECT_EQ(looper->Messages()[0].what, static_cast<uint32>('othr'));
     looper->RemoveHandler(&first);
     looper->RemoveHandler(&second);
@@ -265,4 +266,31 @@ TEST(MessageRunner, RefusesWhatCannotRun)
     BMessage tick('tick');
     EXPECT_NE(BMessageRunner(BMessenger(), nullptr, 1000, 1).InitCheck(), B_OK);
     EXPECT_NE(BMessageRunner(BMessenger(), &tick, 0, 1).InitCheck(), B_OK);
+}
+
+TEST(Messenger, LockTargetNeverTouchesALooperThatIsGoing)
+{
+    for (int round = 0; round < 100; round++) {
+        auto* looper = new RecordingLooper;
+        looper->Run();
+        BMessenger messenger(looper);
+        std::atomic<bool> stop{false};
+        std::atomic<int> locked{0};
+        std::thread locker([&] {
+            while (!stop) {
+                if (messenger.LockTarget()) {
+                    locked++;
+                    BLooper* target = nullptr;
+                    messenger.Target(&target);
+                    if (target != nullptr)
+                        target->Unlock();
+                }
+            }
+        });
+        WaitFor([&] { return locked > 0; }, 1000000, 100);
+        QuitLooper(looper);
+        EXPECT_FALSE(messenger.LockTarget());
+        stop = true;
+        locker.join();
+    }
 }
