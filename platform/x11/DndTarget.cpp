@@ -29,8 +29,12 @@ void Dnd::_TargetEnter(const xcb_client_message_event_t* event)
     uint32 version = event->data.data32[1] >> 24;
     if (!fConnection->IsOwnWindow(event->window) || version < 3 || source == XCB_NONE)
         return;
-    if (fTarget.active)
+    if (fTarget.active) {
+        // A new drag ends the last one; a drop of it that still waits for its data fails.
+        if (fTarget.dropped)
+            _TargetSendFinished(false);
         _TargetReset(true);
+    }
     const Atoms& a = *fAtoms;
     std::vector<xcb_atom_t> types;
     if (event->data.data32[1] & 1) {
