@@ -107,6 +107,7 @@ TEST_P(DragTest, DropsOnTheViewUnderThePointerAndPassesItUp)
             }
         }
         // A click after the drag is a plain press again: the drag gave the pointer back.
+        ASSERT_TRUE(WaitForPointerFree(*fServer));
         fServer->Click(at.x, at.y);
         ASSERT_TRUE(probe->WaitForLine("down "));
         std::vector<std::string> lines = probe->Lines();
@@ -192,6 +193,7 @@ TEST_P(DragTest, DropsInAWindowOfAnotherOfOurProcesses)
     EXPECT_EQ(line, "window-drop Drag To PSTE " + kSwatchFields);
     EXPECT_TRUE(LinesWith(*from, "drop").empty()) << "the source keeps nothing";
     // Both programs take plain presses again.
+    ASSERT_TRUE(WaitForPointerFree(*fServer));
     fServer->Click(at.x, at.y);
     EXPECT_TRUE(to->WaitForLine("down dst"));
 }
@@ -239,6 +241,7 @@ TEST_P(DragTest, EscapeCancelsWithNoDelivery)
     EXPECT_TRUE(fServer->WaitForPixel(at.x, at.y, [&](Rgb c) { return c == white; }))
         << "the image is gone";
     fServer->Release(1);
+    ASSERT_TRUE(WaitForPointerFree(*fServer));
     fServer->Click(at.x, at.y);
     ASSERT_TRUE(probe->WaitForLine("down dst"));
     EXPECT_TRUE(LinesWith(*probe, "drop").empty());
@@ -262,10 +265,16 @@ TEST_P(DragTest, TheImageFollowsThePointerAtItsHotSpot)
     ASSERT_TRUE(probe->WaitForLine("moved dst 0 PSTE"));
     for (ScreenPoint at : {first, InWindow(*fServer, "Drag Window", 290, 160)}) {
         MoveOn(*fServer, first, at, 3);
-        ASSERT_TRUE(fServer->WaitForPixel(at.x, at.y, [&](Rgb c) { return c == fill; }));
-        Image image = fServer->Capture(at.x - 14, at.y - 14, 17, 17);
-        ASSERT_EQ(image.width, 17);
+        // The image follows on its own time: wait until it lies at this point.
+        Image image;
         auto pixel = [&](int x, int y) { return ToRgb(image.At(x, y)); };
+        bool placed = false;
+        for (Microseconds deadline = Now() + 5000000; !placed && Now() < deadline; Pause(10000)) {
+            image = fServer->Capture(at.x - 14, at.y - 14, 17, 17);
+            placed = image.width == 17 && pixel(0, 0) == light && pixel(14, 14) == fill &&
+                     pixel(15, 15) == dark;
+        }
+        ASSERT_TRUE(placed) << fServer->SaveScreenshot("image-placement");
         EXPECT_EQ(pixel(0, 16), white);
         EXPECT_EQ(pixel(16, 0), white);
         for (int i = 0; i <= 15; i++) {
@@ -316,9 +325,14 @@ TEST_P(DragTest, RectangleFormDragsAnOutline)
     ASSERT_TRUE(probe->WaitForLine("moved dst 0 PSTE"));
     const Rgb outline{80, 80, 80}, white{255, 255, 255};
     ScreenPoint corner{at.x - 11, at.y - 5};
-    ASSERT_TRUE(fServer->WaitForPixel(corner.x, corner.y, [&](Rgb c) { return c == outline; }));
-    Image image = fServer->Capture(corner.x, corner.y, 40, 30);
-    ASSERT_EQ(image.width, 40);
+    Image image;
+    bool placed = false;
+    for (Microseconds deadline = Now() + 5000000; !placed && Now() < deadline; Pause(10000)) {
+        image = fServer->Capture(corner.x, corner.y, 40, 30);
+        placed = image.width == 40 && ToRgb(image.At(0, 0)) == outline &&
+                 ToRgb(image.At(39, 29)) == outline;
+    }
+    ASSERT_TRUE(placed) << fServer->SaveScreenshot("outline-placement");
     for (auto [x, y] : {std::pair{0, 0}, {39, 0}, {0, 29}, {39, 29}, {20, 0}, {39, 15}})
         EXPECT_EQ(ToRgb(image.At(x, y)), outline) << x << "," << y;
     for (auto [x, y] : {std::pair{1, 1}, {20, 15}, {38, 28}})

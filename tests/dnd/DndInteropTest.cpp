@@ -56,6 +56,7 @@ protected:
     // handles its input. Everything the probe printed before it is in by then.
     void ExpectProbeAnswers()
     {
+        ASSERT_TRUE(WaitForPointerFree(*fServer)) << "something still holds the pointer";
         ScreenPoint at = Probe(200, 190);
         fServer->Click(at.x, at.y);
         EXPECT_TRUE(fProbe->WaitForLine("down dst"));
@@ -113,6 +114,7 @@ TEST_F(InteropTest, DropsOfOtherProgramsArriveAsColorOrText)
             EXPECT_TRUE(source->WaitForLine("status 0"));
         }
         fServer->Release(1);
+        ASSERT_TRUE(source->WaitForLine("released"));
         if (c.fields.empty()) {
             if (!c.refused) {
                 EXPECT_TRUE(source->WaitForLine("finished 0"));
@@ -138,8 +140,9 @@ TEST_F(InteropTest, ASourceThatNeverServesItsDataIsGivenUp)
                            "--no-serve", "application/x-color=color16:0,65535,0,65535"});
     PressAndMove(*fServer, {90, 150}, Probe(200, 100), 10);
     fServer->Release(1);
-    ASSERT_TRUE(source->WaitForLine("request application/x-color"));
+    ASSERT_TRUE(source->WaitForLine("released"));
     EXPECT_TRUE(source->WaitForLine("finished 0", nullptr, kBeyondTimeLimits));
+    EXPECT_FALSE(LinesWith(*source, "request application/x-color").empty());
     ExpectProbeAnswers();
     EXPECT_TRUE(LinesWith(*fProbe, "drop ").empty());
 }
@@ -240,6 +243,8 @@ TEST_F(InteropTest, ASilentTargetDoesNotHoldTheSource)
     EXPECT_TRUE(LinesWith(*target, "leave").empty()) << "still waiting for the answer";
     EXPECT_TRUE(target->WaitForLine("leave", nullptr, kBeyondTimeLimits));
     EXPECT_TRUE(LinesWith(*target, "drop").empty());
+    EXPECT_EQ(LinesWith(*target, "position").size(), 1u)
+        << "one position outstanding at a time: the rest wait for an answer that never comes";
     // And the next drag works as ever.
     PressAndMove(*fServer, Probe(40, 40), Probe(200, 100), 10);
     fServer->Release(1);

@@ -8,7 +8,8 @@
 //          TYPE=text:TEXT         text, format 8
 //          TYPE=repeat:N          N letters 'a', format 8
 //
-// Lines: ready; status ACCEPTED (when it changes); request TYPE; finished ACCEPTED.
+// Lines: ready; status ACCEPTED (when it changes); released (the pointer is free again);
+// request TYPE; finished ACCEPTED.
 #include "ForeignPeer.h"
 
 #include <cstdlib>
@@ -154,7 +155,9 @@ int main(int argc, char** argv)
                 peer.SendClientMessage(target, target, accepted == 1 ? "XdndDrop" : "XdndLeave",
                                        data);
             }
-            xcb_flush(c);
+            // Once the server has let go of the pointer.
+            free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+            foreign::Say("released");
         } else if (type == XCB_CLIENT_MESSAGE) {
             auto* client = reinterpret_cast<xcb_client_message_event_t*>(event);
             std::string name = peer.AtomName(client->type);
