@@ -52,7 +52,8 @@ struct PointerMotion
     bool inside = true; // false when the pointer has left the window
 };
 
-// To the window a drag started from, when the drag is over.
+// To the windows a drag started from or went over, when it is over: the press that the drag
+// took (and its buttons) is over.
 constexpr uint32 kMsgDragEnded = '_DGE';
 
 // A drag image: straight (not premultiplied) pixels 0xAARRGGBB, rows from the top, and the
@@ -171,9 +172,10 @@ public:
 
     // Starts dragging the message from the press in progress in the source window, the image
     // following the pointer; returns at once, the drag runs in the backend. Views of this
-    // process see it as B_MOUSE_MOVED with "be:drag_message" and receive the drop as a
-    // message whose WasDropped() is true; the source window gets kMsgDragEnded when it is
-    // over. B_ERROR when no button is held any more, B_BUSY while another drag runs.
+    // process see it as B_MOUSE_MOVED with "be:drag_message" and receive the drop in
+    // kMsgDeliverDrop (WindowPrivate.h); the windows it went over get kMsgDragEnded when it
+    // is over. B_ERROR when no button is held any more (or the pointer is another program's),
+    // B_BUSY while another drag runs, B_BAD_VALUE for a message that does not flatten.
     virtual status_t StartDrag(BackendWindow* source, const BMessage& message, DragImage image) = 0;
 };
 
