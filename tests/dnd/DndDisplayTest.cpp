@@ -306,6 +306,52 @@ TEST_P(DragTest, TheImageFollowsThePointerAtItsHotSpot)
     ASSERT_TRUE(probe->WaitForLine("drop dst"));
 }
 
+// The drawing mode decides what of the image shows: B_OP_COPY the whole square, the
+// transparent corners in their magic color and the shadow solid black; B_OP_OVER all but the
+// transparent corners.
+TEST_P(DragTest, TheDrawingModeDecidesWhatOfTheImageShows)
+{
+    struct Case
+    {
+        const char* mode;
+        Rgb corner;
+    };
+    const Rgb white{255, 255, 255}, black{0, 0, 0}, magic{0x77, 0x74, 0x77}, fill{255, 128, 0},
+        light{255, 193, 40}, dark{204, 102, 0};
+    for (const Case& c : {Case{"copy", magic}, Case{"over", white}}) {
+        SCOPED_TRACE(c.mode);
+        // A title of its own: the last case's window may still be going.
+        std::string title = std::string("Drag ") + c.mode;
+        auto probe =
+            Probe({"--window", title,  "100", "100", "360", "220",                        //
+                   "--view",   "src",  "20",  "20",  "40",  "40",  "--swatch", "#FF8000", //
+                   "--mode",   c.mode,                                                    //
+                   "--view",   "dst",  "120", "20",  "220", "180"},
+                  {title});
+        ASSERT_NE(probe, nullptr);
+        ScreenPoint at = InWindow(*fServer, title, 230, 110);
+        PressAndMove(*fServer, InWindow(*fServer, title, 40, 40), at);
+        ASSERT_TRUE(probe->WaitForLine("moved dst 0 PSTE"));
+        Image image;
+        auto pixel = [&](int x, int y) { return ToRgb(image.At(x, y)); };
+        bool placed = false;
+        for (Microseconds deadline = Now() + 5000000; !placed && Now() < deadline; Pause(10000)) {
+            image = fServer->Capture(at.x - 14, at.y - 14, 17, 17);
+            placed = image.width == 17 && pixel(0, 0) == light && pixel(14, 14) == fill &&
+                     pixel(15, 15) == dark;
+        }
+        ASSERT_TRUE(placed) << fServer->SaveScreenshot("mode-placement");
+        EXPECT_EQ(pixel(16, 0), c.corner);
+        EXPECT_EQ(pixel(0, 16), c.corner);
+        for (int i = 1; i <= 16; i++) {
+            EXPECT_EQ(pixel(16, i), black) << "right shadow at " << i;
+            EXPECT_EQ(pixel(i, 16), black) << "bottom shadow at " << i;
+        }
+        fServer->Release(1);
+        ASSERT_TRUE(probe->WaitForLine("drop dst"));
+    }
+}
+
 // The rectangle form drags an outline of the rectangle, the pressed point keeping its place.
 TEST_P(DragTest, RectangleFormDragsAnOutline)
 {

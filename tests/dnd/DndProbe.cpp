@@ -7,6 +7,7 @@
 //         --outline           drags the same message with the rectangle form of DragMessage
 //         --consume           takes drops without passing them on
 //   and after a drag role: --payload N  the message also holds N raw bytes under "payload"
+//                          --mode copy|over  the swatch image's drawing mode (else alpha)
 //
 // Lines on standard output (views by name, windows by title):
 //   ready
@@ -140,9 +141,10 @@ enum class Role
 class ProbeView : public BView
 {
 public:
-    ProbeView(BRect frame, const char* name, Role role, rgb_color color, size_t payload)
+    ProbeView(BRect frame, const char* name, Role role, rgb_color color, size_t payload,
+              drawing_mode mode)
         : BView(frame, name, B_FOLLOW_NONE, B_WILL_DRAW), fRole(role), fColor(color),
-          fPayload(payload)
+          fPayload(payload), fMode(mode)
     {
         SetViewColor(role == Role::kSwatch || role == Role::kOutline
                          ? color
@@ -211,12 +213,13 @@ private:
         if (fRole == Role::kOutline)
             DragMessage(&message, Bounds());
         else
-            DragMessage(&message, SwatchImage(fColor), B_OP_ALPHA, BPoint(14, 14));
+            DragMessage(&message, SwatchImage(fColor), fMode, BPoint(14, 14));
     }
 
     Role fRole;
     rgb_color fColor;
     size_t fPayload;
+    drawing_mode fMode;
     bool fPressed = false;
 };
 
@@ -269,6 +272,7 @@ int main(int argc, char** argv)
             rgb_color color = {255, 255, 255, 255};
             const char* parent = nullptr;
             size_t payload = 0;
+            drawing_mode mode = B_OP_ALPHA;
             while (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) == 0) {
                 std::string option = argv[i + 1];
                 if (option == "--swatch" && i + 2 < argc) {
@@ -285,6 +289,12 @@ int main(int argc, char** argv)
                 } else if (option == "--payload" && i + 2 < argc) {
                     payload = std::strtoul(argv[i + 2], nullptr, 10);
                     i += 2;
+                } else if (option == "--mode" && i + 2 < argc) {
+                    std::string modeName = argv[i + 2];
+                    mode = modeName == "copy"   ? B_OP_COPY
+                           : modeName == "over" ? B_OP_OVER
+                                                : B_OP_ALPHA;
+                    i += 2;
                 } else if (option == "--in" && i + 2 < argc) {
                     parent = argv[i + 2];
                     i += 2;
@@ -293,7 +303,7 @@ int main(int argc, char** argv)
                 }
             }
             auto* view =
-                new ProbeView(BRect(x, y, x + w - 1, y + h - 1), name, role, color, payload);
+                new ProbeView(BRect(x, y, x + w - 1, y + h - 1), name, role, color, payload, mode);
             BView* holder = nullptr;
             for (ProbeView* other : views) {
                 if (parent != nullptr && std::strcmp(other->Name(), parent) == 0)
