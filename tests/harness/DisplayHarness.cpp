@@ -609,6 +609,25 @@ bool DisplayServer::WaitForPixel(int32_t x, int32_t y, const std::function<bool(
     return false;
 }
 
+bool DisplayServer::WaitForPointerFree(Microseconds timeout)
+{
+    for (Microseconds deadline = Now() + timeout; Now() < deadline; usleep(10000)) {
+        xcb_grab_pointer_reply_t* reply = xcb_grab_pointer_reply(
+            fConnection,
+            xcb_grab_pointer(fConnection, 0, fRoot, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
+                             XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+            nullptr);
+        bool free = reply != nullptr && reply->status == XCB_GRAB_STATUS_SUCCESS;
+        std::free(reply);
+        if (free) {
+            xcb_ungrab_pointer(fConnection, XCB_CURRENT_TIME);
+            Sync();
+            return true;
+        }
+    }
+    return false;
+}
+
 xcb_window_t DisplayServer::InputFocus()
 {
     ReplyPtr<xcb_get_input_focus_reply_t> reply(

@@ -151,6 +151,8 @@ public:
                       Microseconds timeout = kDefaultTimeout);
     // The window that has the keyboard focus (0 for none or the root).
     xcb_window_t InputFocus();
+    // Waits until no program holds the pointer (a drag keeps it until the drop is answered).
+    bool WaitForPointerFree(Microseconds timeout = kDefaultTimeout);
     // The pointer's shape now, from XFixes.
     CursorImage Cursor();
 

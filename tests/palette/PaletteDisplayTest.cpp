@@ -1,0 +1,166 @@
+// The palette in a real panel on a private X server, worked with real input: the panel moves
+// when dragged by the palette's background but not by a swatch, and a color dropped on a
+// swatch is there when the next picker opens.
+#include "PickerSession.h"
+
+#include "ColorContainersView.h"
+#include "ColorPickerPanel.h"
+#include "Tintbar.h"
+
+#include <Window.h>
+
+#include "DisplayHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+using namespace picker_test;
+using velmoor::test::DisplayServer;
+using velmoor::test::Rgb;
+using velmoor::test::WindowGeometry;
+
+namespace {
+
+// Where swatch i of Tintbar's panel lies, in the panel's content.
+std::vector<BRect> MeasureSwatches()
+{
+    auto* panel = new ColorPickerPanel(new Tintbar(make_color(255, 0, 0)), nullptr,
+                                       static_cast<color_control_layout>(2), B_FLOATING_WINDOW_LOOK,
+                                       B_NORMAL_WINDOW_FEEL, 0, B_CURRENT_WORKSPACE);
+    panel->Layout(true);
+    std::vector<BRect> swatches;
+    BView* palette = panel->FindView("containers view");
+    BRect frame = panel->Frame();
+    for (int32 i = 0; palette != nullptr && i < palette->CountChildren(); i++) {
+        BView* swatch = palette->ChildAt(i);
+        BRect rect = swatch->ConvertToScreen(swatch->Bounds());
+        swatches.push_back(rect.OffsetByCopy(-frame.left, -frame.top));
+    }
+    panel->Quit();
+    return swatches;
+}
+
+class PaletteDisplayTest : public ::testing::TestWithParam<bool>
+{
+public:
+    void SetUp() override
+    {
+        fLayout = MeasurePanel();
+        fSwatches = MeasureSwatches();
+        ASSERT_EQ(fSwatches.size(), static_cast<size_t>(kColorContainerCount));
+        fServer =
+            std::make_unique<DisplayServer>(DisplayServer::Options{.windowManager = GetParam()});
+        ASSERT_TRUE(fServer->IsRunning()) << fServer->Error();
+        fSession = std::make_unique<ClientSession>(*fServer);
+        ASSERT_TRUE(fSession->IsReady());
+    }
+
+    void TearDown() override
+    {
+        if (HasFailure() && fServer != nullptr) {
+            std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+            std::replace(name.begin(), name.end(), '/', '_');
+            fServer->SaveScreenshot(name);
+        }
+        fSession.reset();
+        fServer.reset();
+    }
+
+    struct Panel
+    {
+        team_id team = -1;
+        xcb_window_t window = 0;
+        WindowGeometry geometry;
+        int32 X(float x) const { return geometry.x + static_cast<int32>(x); }
+        int32 Y(float y) const { return geometry.y + static_cast<int32>(y); }
+    };
+
+    Panel Open(const std::string& id, const std::string& color)
+    {
+        Panel panel;
+        panel.team = fSession->Launch(id, "point=300,200 color=" + color);
+        EXPECT_GT(panel.team, 0);
+        panel.window = fServer->WaitForWindow("Select \"" + id + "\" color");
+        EXPECT_NE(panel.window, 0u);
+        fServer->WaitForGeometry(panel.window, [](const WindowGeometry& g) { return g.viewable; });
+        panel.geometry = fServer->Geometry(panel.window);
+        // Both reports of the initial color: the panel has handled it and shows it.
+        EXPECT_TRUE(fSession->WaitForCount(id, 3)) << Describe(fSession->Messages(id));
+        return panel;
+    }
+
+    bool Shows(const Panel& panel, BPoint point, Rgb color)
+    {
+        return fServer->WaitForPixel(panel.X(point.x), panel.Y(point.y),
+                                     [&](Rgb pixel) { return pixel == color; });
+    }
+
+    TintbarLayout fLayout;
+    std::vector<BRect> fSwatches;
+    std::unique_ptr<DisplayServer> fServer;
+    std::unique_ptr<ClientSession> fSession;
+};
+
+std::string Name(const ::testing::TestParamInfo<bool>& info)
+{
+    return info.param ? "Openbox" : "NoWindowManager";
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Desktop, PaletteDisplayTest, ::testing::Values(false, true), Name);
+
+TEST_P(PaletteDisplayTest, DraggingTheBackgroundBetweenSwatchesMovesThePanel)
+{
+    Panel panel = Open("Moving", "10,20,30,255");
+    // The one-pixel gap between the first two columns, halfway down the first row.
+    BRect first = fSwatches[0];
+    int32 x = panel.X(first.right + 1), y = panel.Y(first.top + 10);
+    fServer->Drag(x, y, x + 80, y + 50, 10, 20000);
+    EXPECT_TRUE(fServer->WaitForGeometry(panel.window,
+                                         [&](const WindowGeometry& g) {
+                                             return std::abs(g.x - (panel.geometry.x + 80)) <= 1 &&
+                                                    std::abs(g.y - (panel.geometry.y + 50)) <= 1;
+                                         }))
+        << "the panel is at " << fServer->Geometry(panel.window).x << ", "
+        << fServer->Geometry(panel.window).y;
+}
+
+TEST_P(PaletteDisplayTest, PressingOnASwatchDoesNotMoveThePanel)
+{
+    Panel panel = Open("Still", "10,20,30,255");
+    BPoint center = Center(fSwatches[4]);
+    int32 x = panel.X(center.x), y = panel.Y(center.y);
+    // The press starts a drag of the swatch's color; it ends on the bare desktop.
+    fServer->Drag(x, y, x + 80, y + 150, 10, 20000);
+    EXPECT_FALSE(fServer->WaitForGeometry(
+        panel.window,
+        [&](const WindowGeometry& g) { return g.x != panel.geometry.x || g.y != panel.geometry.y; },
+        500000));
+}
+
+TEST_P(PaletteDisplayTest, DroppedColorIsThereWhenTheNextPickerOpens)
+{
+    const Rgb kColor{10, 200, 30};
+    Panel first = Open("First", "10,200,30,255");
+    BPoint from = Center(fLayout.preview);
+    BPoint to = Center(fSwatches[5]);
+    ASSERT_TRUE(Shows(first, from, kColor));
+    fServer->Drag(first.X(from.x), first.Y(from.y), first.X(to.x), first.Y(to.y), 12, 20000);
+    ASSERT_TRUE(Shows(first, to, kColor)) << "the swatch did not take the color";
+
+    // The drag holds the pointer until the drop has been answered.
+    ASSERT_TRUE(fServer->WaitForPointerFree());
+    BPoint ok = Center(fLayout.ok);
+    fServer->Click(first.X(ok.x), first.Y(ok.y));
+    ASSERT_TRUE(ClientSession::WaitForTeamGone(first.team));
+
+    Panel second = Open("Second", "255,255,0,255");
+    EXPECT_TRUE(Shows(second, to, kColor)) << "the color was not kept";
+    // Its neighbours kept theirs.
+    EXPECT_TRUE(Shows(second, Center(fSwatches[4]), Rgb{255, 255, 255}));
+}
