@@ -184,6 +184,20 @@ TEST_F(TintbarTest, FirstColorShowsWhenAttached)
     window->Quit();
 }
 
+// Laying the color control out again, with nothing changed, must not ask for another pass:
+// a window that did would lay out and redraw for ever.
+TEST_F(TintbarTest, AnotherLayoutPassChangingNothingAsksForNoMore)
+{
+    Settle();
+    ASSERT_TRUE(fWindow->Lock());
+    fWindow->Layout(true);
+    ASSERT_TRUE(fTintbar->IsLayoutValid());
+    static_cast<BView*>(fControl)->Layout(true);
+    EXPECT_TRUE(fTintbar->IsLayoutValid());
+    EXPECT_TRUE(fWindow->TopView()->IsLayoutValid());
+    fWindow->Unlock();
+}
+
 TEST_F(TintbarTest, ControlChangeGivesOneReportOfTheControlsColor)
 {
     // The control at red 128, as after the user set it.

@@ -252,7 +252,12 @@ const char* BTextControl::Text() const
 
 void BTextControl::SetDivider(float position)
 {
-    fDivider = std::max(position, 0.0f);
+    position = std::max(position, 0.0f);
+    // Owners set it from their own layout passes: the same divider again changes nothing,
+    // and asking for another pass then would never end.
+    if (position == fDivider)
+        return;
+    fDivider = position;
     _LayoutField();
     if (Window() != nullptr)
         Invalidate();
