@@ -5,8 +5,8 @@
 #include "TestEnvironment.h"
 
 #include <cstdlib>
-#include <sys/stat.h>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 

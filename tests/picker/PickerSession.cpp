@@ -19,7 +19,9 @@
 #include <sstream>
 
 using velmoor::test::DisplayServer;
+using velmoor::test::Rgb;
 using velmoor::test::TestProgram;
+using velmoor::test::WindowGeometry;
 
 namespace picker_test {
 
@@ -119,6 +121,87 @@ BPoint Center(const BRect& rect)
 {
     return BPoint(std::floor((rect.left + rect.right) / 2),
                   std::floor((rect.top + rect.bottom) / 2));
+}
+
+std::string Title(const std::string& name)
+{
+    return "Select \"" + name + "\" color";
+}
+
+bool SameColor(rgb_color a, rgb_color b)
+{
+    return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
+}
+
+std::vector<uint32> Codes(const std::vector<Received>& messages, size_t from)
+{
+    std::vector<uint32> codes;
+    for (size_t i = from; i < messages.size(); i++)
+        codes.push_back(messages[i].message.what);
+    return codes;
+}
+
+void PickerDisplayTest::SetUp()
+{
+    fLayout = MeasurePanel();
+}
+
+void PickerDisplayTest::TearDown()
+{
+    if (HasFailure() && fServer != nullptr)
+        fServer->SaveScreenshot(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fSession.reset();
+    fServer.reset();
+}
+
+void PickerDisplayTest::Start(bool windowManager)
+{
+    fServer =
+        std::make_unique<DisplayServer>(DisplayServer::Options{.windowManager = windowManager});
+    ASSERT_TRUE(fServer->IsRunning()) << fServer->Error();
+    fSession = std::make_unique<ClientSession>(*fServer);
+    ASSERT_TRUE(fSession->IsReady());
+}
+
+Panel PickerDisplayTest::Open(const std::string& id, const std::string& options, bool withColor)
+{
+    Panel panel;
+    panel.id = id;
+    panel.team = fSession->Launch(id, options);
+    EXPECT_GT(panel.team, 0) << "launch of " << id;
+    panel.window = fServer->WaitForWindow(Title(id));
+    EXPECT_NE(panel.window, 0u) << "no window " << Title(id);
+    fServer->WaitForGeometry(panel.window, [](const WindowGeometry& g) { return g.viewable; });
+    panel.geometry = fServer->Geometry(panel.window);
+    if (withColor) {
+        EXPECT_TRUE(fSession->WaitForCount(id, 3)) << Describe(fSession->Messages(id));
+    }
+    return panel;
+}
+
+bool PickerDisplayTest::PreviewShows(const Panel& panel, rgb_color color)
+{
+    BPoint center = Center(fLayout.preview);
+    return fServer->WaitForPixel(panel.X(center.x), panel.Y(center.y), [&](Rgb pixel) {
+        return pixel == Rgb{color.red, color.green, color.blue};
+    });
+}
+
+void PickerDisplayTest::TypeIntoRedField(const Panel& panel, const std::string& text)
+{
+    BRect field = fLayout.redField;
+    fServer->Click(panel.X(field.right - 2), panel.Y(Center(field).y));
+    fServer->TypeKey("End");
+    fServer->TypeText(text);
+    fServer->Sync();
+}
+
+void PickerDisplayTest::PressRamp(const Panel& panel, int ramp, float fraction)
+{
+    // The control centres its 32 x 8 cells of 8 pixels, framed, in its height.
+    BRect control = fLayout.colorControl;
+    float top = control.top + std::floor((control.Height() + 1 - 66) / 2) + 1;
+    fServer->Click(panel.X(control.left + 1 + 255 * fraction), panel.Y(top + 16 * ramp + 8));
 }
 
 ClientSession::ClientSession(DisplayServer& server) : fServer(server)

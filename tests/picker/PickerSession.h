@@ -12,6 +12,8 @@
 
 #include "DisplayHarness.h"
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -92,6 +94,48 @@ TintbarLayout MeasurePanel();
 TintbarLayout MeasureStandalone();
 
 BPoint Center(const BRect& rect);
+
+std::string Title(const std::string& name);
+bool SameColor(rgb_color a, rgb_color b);
+std::vector<uint32> Codes(const std::vector<Received>& messages, size_t from = 0);
+
+// A panel on the screen, as the test finds it.
+struct Panel
+{
+    std::string id;
+    team_id team = -1;
+    xcb_window_t window = 0;
+    velmoor::test::WindowGeometry geometry;
+
+    // A point of the panel's content, on the screen.
+    int32 X(float x) const { return geometry.x + static_cast<int32>(x); }
+    int32 Y(float y) const { return geometry.y + static_cast<int32>(y); }
+};
+
+// A private X server, the recording client on it, and where the parts of a Tintbar panel lie.
+// A failing test leaves a screenshot in display-failures/.
+class PickerDisplayTest : public ::testing::Test
+{
+public:
+    void SetUp() override;
+    void TearDown() override;
+
+    void Start(bool windowManager);
+    // Launches a picker and waits until its panel is on the screen and, when the client gave
+    // a color, until both initial reports have come back.
+    Panel Open(const std::string& id, const std::string& options, bool withColor = true);
+    // Waits for the preview well of the panel to show the color.
+    bool PreviewShows(const Panel& panel, rgb_color color);
+    // Types into the color control's red field after what it holds.
+    void TypeIntoRedField(const Panel& panel, const std::string& text);
+    // Presses a ramp of the color control (0 grey, 1 red, 2 green, 3 blue) at a fraction of
+    // its width.
+    void PressRamp(const Panel& panel, int ramp, float fraction);
+
+    TintbarLayout fLayout;
+    std::unique_ptr<velmoor::test::DisplayServer> fServer;
+    std::unique_ptr<ClientSession> fSession;
+};
 
 } // namespace picker_test
 
