@@ -20,6 +20,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth openbox x11-utils xdotool zenity xcompmgr
 )
+# Only the benchmarks need these: the GTK 3 program that picker_bench measures beside Tintbar.
+bench_packages=(libgtk-3-dev)
 
 install_packages() {
     local missing=()
@@ -108,6 +110,7 @@ demo)
     exec "$stage/bin/Shapeshow"
     ;;
 bench)
+    packages+=("${bench_packages[@]}")
     install_packages
     build_release
     for b in build/release/tests/bench/*_bench; do
