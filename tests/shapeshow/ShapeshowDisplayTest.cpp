@@ -8,6 +8,7 @@
 #include <TypeConstants.h>
 
 #include "DisplayHarness.h"
+#include "InstalledPickers.h"
 #include "TestApp.h"
 #include "TestEnvironment.h"
 #include "TestPicker.h"
@@ -320,6 +321,66 @@ std::vector<MenuItemSeen> ReadMenu(const Image& screen, const Box& menu)
     return items;
 }
 
+// The grey ramp of a color control: the longest run in a row of grey pixels that grow lighter
+// from left to right, from near black to near white.
+bool FindGreyRamp(const Image& image, int32_t* row, int32_t* first, int32_t* last)
+{
+    auto grey = [&](int32_t x, int32_t y) {
+        Rgb c = ToRgb(image.At(x, y));
+        return c.red == c.green && c.green == c.blue ? int32_t(c.red) : -1;
+    };
+    int32_t best = 0;
+    for (int32_t y = 0; y < image.height; y++) {
+        for (int32_t x = 0; x < image.width; x++) {
+            if (grey(x, y) < 0)
+                continue;
+            int32_t start = x;
+            while (x + 1 < image.width && grey(x + 1, y) >= grey(x, y))
+                x++;
+            if (x - start > best && grey(start, y) < 64 && grey(x, y) > 192) {
+                best = x - start;
+                *row = y;
+                *first = start;
+                *last = x;
+            }
+        }
+    }
+    return best >= 60;
+}
+
+// A panel's buttons: OK, the default button, shows the accent color in the bottom right;
+// Cancel is the next thing left of it on the same row.
+bool FindButtons(const Image& image, Box* ok, Box* cancel)
+{
+    *ok = Box{image.width, image.height, -1, -1};
+    for (int32_t y = image.height * 2 / 3; y < image.height; y++) {
+        for (int32_t x = image.width / 2; x < image.width; x++) {
+            Rgb c = ToRgb(image.At(x, y));
+            if (c.blue > c.red + 80) {
+                ok->left = std::min(ok->left, x);
+                ok->right = std::max(ok->right, x);
+                ok->top = std::min(ok->top, y);
+                ok->bottom = std::max(ok->bottom, y);
+            }
+        }
+    }
+    if (ok->right < 0 || ok->Width() < 20)
+        return false;
+    int32_t y = ok->CenterY();
+    Rgb panel = ToRgb(image.At(1, y));
+    int32_t x = ok->left - 3;
+    while (x > 0 && ToRgb(image.At(x, y)) == panel)
+        x--;
+    int32_t right = x;
+    int32_t gap = 0;
+    while (x > 0 && gap < 4) {
+        gap = ToRgb(image.At(x, y)) == panel ? gap + 1 : 0;
+        x--;
+    }
+    *cancel = Box{x + gap + 1, ok->top, right, ok->bottom};
+    return cancel->Width() >= 20;
+}
+
 class ShapeshowTest : public testing::Test
 {
 protected:
@@ -363,7 +424,7 @@ protected:
             {"XDG_RUNTIME_DIR", getenv("XDG_RUNTIME_DIR")},
             {kObserverVariable, MessengerToText(BMessenger(fObserver))},
         };
-        fProgram = std::make_unique<TestProgram>(*fServer, std::vector<std::string>{SHAPESHOW_PATH},
+        fProgram = std::make_unique<TestProgram>(*fServer, std::vector<std::string>{fProgramPath},
                                                  environment);
         fWindow = fServer->WaitForWindow("Picker Demo");
         ASSERT_NE(fWindow, 0u);
@@ -490,6 +551,7 @@ protected:
     }
 
     TestEnvironment fEnv{TestEnvironment::Runtime::kKeep};
+    std::string fProgramPath = SHAPESHOW_PATH;
     std::unique_ptr<DisplayServer> fServer;
     std::unique_ptr<TestProgram> fProgram;
     RecordingLooper* fObserver = nullptr;
@@ -737,4 +799,230 @@ TEST_F(ShapeshowTest, ColorsDroppedOnWellsRepaintTheirShapes)
     ssize_t size = 0;
     ASSERT_EQ(changed.FindData("be:value", B_RGB_COLOR_TYPE, &data, &size), B_OK);
     EXPECT_EQ(memcmp(data, "\xc8\x64\x32\xff", 4), 0);
+}
+
+namespace {
+
+// Shapeshow and the real pickers as installed: `cmake --install` into a temporary prefix, and
+// the installed Shapeshow started from there by a user with an empty home.
+class InstalledShapeshowTest : public ShapeshowTest
+{
+protected:
+    void SetUp() override
+    {
+        std::string prefix = fEnv.Root() + "/prefix";
+        std::string output;
+        ASSERT_EQ(
+            RunProgram({CMAKE_COMMAND_PATH, "--install", BUILD_DIR, "--prefix", prefix}, &output),
+            0)
+            << output;
+        fProgramPath = prefix + "/bin/Shapeshow";
+        fServer = std::make_unique<DisplayServer>(DisplayServer::Options{.windowManager = true});
+        ASSERT_TRUE(fServer->IsRunning()) << fServer->Error();
+        fObserver = new RecordingLooper("observer");
+        fObserver->Run();
+    }
+
+    struct Panel
+    {
+        xcb_window_t window = 0;
+        WindowGeometry geometry;
+        int32_t rampRow = 0, rampFirst = 0, rampLast = 0;
+        Box ok, cancel; // in the panel
+    };
+
+    // Clicks a well and waits until its panel shows its ramp and buttons.
+    bool OpenPanel(int well, const char* name, Panel* panel)
+    {
+        ClickWell(well);
+        panel->window = fServer->WaitForWindow(std::string("Select \"") + name + "\" color");
+        if (panel->window == 0)
+            return false;
+        return WaitFor(
+            [&] {
+                panel->geometry = fServer->Geometry(panel->window);
+                const WindowGeometry& g = panel->geometry;
+                if (!g.viewable)
+                    return false;
+                Image image = fServer->Capture(g.x, g.y, g.width, g.height);
+                return FindGreyRamp(image, &panel->rampRow, &panel->rampFirst, &panel->rampLast) &&
+                       FindButtons(image, &panel->ok, &panel->cancel);
+            },
+            5000000, 20000);
+    }
+    void ClickRamp(const Panel& panel, int tenth)
+    {
+        int32_t column = panel.rampFirst + (panel.rampLast - panel.rampFirst) * tenth / 10;
+        fServer->Click(panel.geometry.x + column, panel.geometry.y + panel.rampRow);
+    }
+    void ClickButton(const Panel& panel, const Box& button)
+    {
+        fServer->Click(panel.geometry.x + button.CenterX(), panel.geometry.y + button.CenterY());
+    }
+    Rgb WellColor(int well)
+    {
+        Image pixel = fServer->Capture(fGeometry.x + fWells[well].CenterX(),
+                                       fGeometry.y + fWells[well].CenterY(), 1, 1);
+        return ToRgb(pixel.At(0, 0));
+    }
+    bool WaitForWellColor(int well, Rgb color)
+    {
+        return fServer->WaitForPixel(fGeometry.x + fWells[well].CenterX(),
+                                     fGeometry.y + fWells[well].CenterY(),
+                                     [&](Rgb c) { return c == color; });
+    }
+    bool WaitForNewWellGrey(int well, Rgb before, Rgb* now)
+    {
+        return fServer->WaitForPixel(
+            fGeometry.x + fWells[well].CenterX(), fGeometry.y + fWells[well].CenterY(), [&](Rgb c) {
+                *now = c;
+                return !(c == before) && c.red == c.green && c.green == c.blue;
+            });
+    }
+    Rgb ShapeColor(int shape)
+    {
+        Image pixel = fServer->Capture(fGeometry.x + fShapes[shape].CenterX(),
+                                       fGeometry.y + fShapes[shape].CenterY() + 8, 1, 1);
+        return ToRgb(pixel.At(0, 0));
+    }
+    // After a click on a ramp: the shape turns a grey other than the one it had.
+    bool WaitForNewGrey(int shape, Rgb before, Rgb* now)
+    {
+        return fServer->WaitForPixel(fGeometry.x + fShapes[shape].CenterX(),
+                                     fGeometry.y + fShapes[shape].CenterY() + 8, [&](Rgb c) {
+                                         *now = c;
+                                         return !(c == before) && c.red == c.green &&
+                                                c.green == c.blue;
+                                     });
+    }
+};
+
+} // namespace
+
+TEST_F(InstalledShapeshowTest, MenuListsTheInstalledPickersAndAWellOpensTintbar)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    // The installation's pickers, in the order of their signatures, Tintbar preferred.
+    std::vector<std::string> installed;
+    for (const InstalledPicker& picker : kInstalledPickers)
+        installed.push_back(picker.name);
+    std::sort(installed.begin(), installed.end());
+    std::vector<MenuItemSeen> items = OpenMenu();
+    ASSERT_EQ(items.size(), installed.size() + 2);
+    EXPECT_TRUE(SameText(items[0].label, TextProfile("Default")));
+    EXPECT_TRUE(items[1].separator);
+    for (size_t i = 0; i < installed.size(); i++) {
+        SCOPED_TRACE(installed[i]);
+        EXPECT_TRUE(SameText(items[i + 2].label, TextProfile(installed[i].c_str())));
+        EXPECT_EQ(items[i + 2].marked, installed[i] == "Tintbar");
+    }
+    fServer->TypeKey("Escape");
+    ASSERT_TRUE(WaitForMenuClosed());
+
+    // The panel opens 30 pixels right of the click, titled after the well.
+    int32_t clickX = fGeometry.x + fWells[0].CenterX();
+    int32_t clickY = fGeometry.y + fWells[0].CenterY();
+    Panel panel;
+    ASSERT_TRUE(OpenPanel(0, "Triangle", &panel));
+    EXPECT_EQ(panel.geometry.x, clickX + 30);
+    EXPECT_EQ(panel.geometry.y, clickY);
+}
+
+TEST_F(InstalledShapeshowTest, TintbarRepaintsTheTriangleCancelReturnsRedOkKeepsTheColor)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Microseconds firstClick = Now();
+    Panel panel;
+    ASSERT_TRUE(OpenPanel(0, "Triangle", &panel));
+    // Every change in the picker repaints the triangle at once, and nothing of the square (its
+    // shape lies under the panel; its well shows).
+    Rgb color = ShapeColor(0);
+    for (int tenth : {2, 5, 8, 3}) {
+        Rgb now;
+        ClickRamp(panel, tenth);
+        ASSERT_TRUE(WaitForNewGrey(0, color, &now)) << tenth;
+        color = now;
+        EXPECT_EQ(WellColor(1), (Rgb{0, 255, 0}));
+    }
+    // Cancel: back to red, and the panel is gone.
+    ClickButton(panel, panel.cancel);
+    EXPECT_TRUE(WaitForShapeColor(0, {255, 0, 0}));
+    EXPECT_TRUE(fServer->WaitForWindowGone(panel.window));
+
+    // OK keeps the last color.
+    Pause(std::max<Microseconds>(0, firstClick + 1100000 - Now()));
+    ASSERT_TRUE(OpenPanel(0, "Triangle", &panel));
+    ClickRamp(panel, 6);
+    ASSERT_TRUE(WaitForNewGrey(0, {255, 0, 0}, &color));
+    ClickButton(panel, panel.ok);
+    EXPECT_TRUE(fServer->WaitForWindowGone(panel.window));
+    EXPECT_EQ(ShapeColor(0), color);
+}
+
+TEST_F(InstalledShapeshowTest, ASwatchsColorDroppedOnTheSquaresWellRepaintsTheSquare)
+{
+    // The palette starts from the settings file: its first swatch holds (200, 100, 50).
+    BMessage settings;
+    for (int32 i = 0; i < 40; i++)
+        settings.AddInt32("color_well", i == 0 ? 0x00C86432 : 0x00FFFFFF);
+    std::string flat(static_cast<size_t>(settings.FlattenedSize()), '\0');
+    ASSERT_EQ(settings.Flatten(flat.data(), static_cast<ssize_t>(flat.size())), B_OK);
+    ASSERT_TRUE(WriteFile(fEnv.ConfigHome() + "/velmoor/Color_container_settings", flat));
+
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Panel panel;
+    ASSERT_TRUE(OpenPanel(2, "Circle", &panel));
+    Image image = fServer->Capture(panel.geometry.x, panel.geometry.y, panel.geometry.width,
+                                   panel.geometry.height);
+    std::vector<Box> swatch = Areas(image, {200, 100, 50});
+    ASSERT_EQ(swatch.size(), 1u);
+    fServer->Drag(panel.geometry.x + swatch[0].CenterX(), panel.geometry.y + swatch[0].CenterY(),
+                  fGeometry.x + fWells[1].CenterX(), fGeometry.y + fWells[1].CenterY());
+    EXPECT_TRUE(WaitForWellColor(1, {200, 100, 50}));
+    // The panel lies over the square; closed, it shows the square in the dropped color, and
+    // the circle still blue.
+    fServer->RequestClose(panel.window);
+    ASSERT_TRUE(fServer->WaitForWindowGone(panel.window));
+    EXPECT_TRUE(WaitForShapeColor(1, {200, 100, 50}));
+    EXPECT_TRUE(WaitForShapeColor(2, {0, 0, 255}));
+}
+
+TEST_F(InstalledShapeshowTest, ThreePickersAtOnceOnePerWell)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const char* names[] = {"Triangle", "Square", "Circle"};
+    Panel panels[3];
+    for (int i = 0; i < 3; i++)
+        ASSERT_TRUE(OpenPanel(i, names[i], &panels[i])) << names[i];
+    // The panels overlap, the last on top; a click on a connected well brings its panel to the
+    // front. Each panel sets another grey, which its well shows at once.
+    const int tenths[] = {2, 5, 8};
+    Rgb colors[3];
+    for (int i = 2; i >= 0; i--) {
+        if (i < 2) {
+            ClickWell(i);
+            ASSERT_TRUE(WaitFor(
+                [&] {
+                    const WindowGeometry& g = panels[i].geometry;
+                    Image image = fServer->Capture(g.x, g.y, g.width, g.height);
+                    int32_t row = -1, first = -1, last = -1;
+                    return FindGreyRamp(image, &row, &first, &last) && row == panels[i].rampRow &&
+                           first == panels[i].rampFirst;
+                },
+                5000000, 20000))
+                << names[i] << "'s panel did not come to the front";
+        }
+        Rgb before = WellColor(i);
+        ClickRamp(panels[i], tenths[i]);
+        ASSERT_TRUE(WaitForNewWellGrey(i, before, &colors[i])) << names[i];
+    }
+    EXPECT_FALSE(colors[0] == colors[1]);
+    EXPECT_FALSE(colors[1] == colors[2]);
+    // Closed, the panels leave each shape in its own well's color.
+    for (Panel& panel : panels) {
+        fServer->RequestClose(panel.window);
+        ASSERT_TRUE(fServer->WaitForWindowGone(panel.window));
+    }
+    for (int i = 0; i < 3; i++)
+        EXPECT_TRUE(WaitForShapeColor(i, colors[i])) << names[i];
 }
