@@ -190,7 +190,13 @@ bool PickerDisplayTest::PreviewShows(const Panel& panel, rgb_color color)
 void PickerDisplayTest::TypeIntoRedField(const Panel& panel, const std::string& text)
 {
     BRect field = fLayout.redField;
+    // The field's frame shows when it has the keyboard. Until then keys would go astray: a
+    // window manager may hold the press for a moment while the keys already go on.
+    int32 edgeX = panel.X(field.left - 2), edgeY = panel.Y(Center(field).y);
+    Rgb before = velmoor::test::ToRgb(fServer->Capture(edgeX, edgeY, 1, 1).At(0, 0));
     fServer->Click(panel.X(field.right - 2), panel.Y(Center(field).y));
+    EXPECT_TRUE(fServer->WaitForPixel(edgeX, edgeY, [&](Rgb pixel) { return !(pixel == before); }))
+        << "the field shows no focus";
     fServer->TypeKey("End");
     fServer->TypeText(text);
     fServer->Sync();

@@ -136,14 +136,17 @@ TEST_F(PreviewInputTest, AColorDroppedOnTheWellGoesToThePickerView)
 
     // The first swatch of the palette, white on a first run, is dragged onto the well. The
     // grid is centred in the palette: its first white from the left is the swatch's inside.
-    velmoor::test::Image strip =
-        fServer->Capture(panel.X(fLayout.palette.left), panel.Y(fLayout.palette.top),
-                         static_cast<int32>(fLayout.palette.Width()) + 1, 1 + 20);
     int32 first = -1;
-    for (int32 column = 0; column < strip.width && first < 0; column++) {
-        if (velmoor::test::ToRgb(strip.At(column, 10)) == Rgb{255, 255, 255})
-            first = column;
-    }
+    velmoor::test::WaitFor([&] {
+        velmoor::test::Image strip =
+            fServer->Capture(panel.X(fLayout.palette.left), panel.Y(fLayout.palette.top + 10),
+                             static_cast<int32>(fLayout.palette.Width()) + 1, 1);
+        for (int32 column = 0; column < strip.width && first < 0; column++) {
+            if (velmoor::test::ToRgb(strip.At(column, 0)) == Rgb{255, 255, 255})
+                first = column;
+        }
+        return first >= 0;
+    });
     ASSERT_GE(first, 0) << "no white swatch in the palette";
     BPoint swatch(panel.X(fLayout.palette.left + first + 7), panel.Y(fLayout.palette.top + 10));
     BPoint well = BPoint(panel.X(Center(fLayout.preview).x), panel.Y(Center(fLayout.preview).y));

@@ -144,7 +144,7 @@ TEST_F(ProtocolTest, InitWithoutColorLeavesTheDefaultRedAndSendsNothing)
 
 TEST_F(ProtocolTest, ColorControlChangeReachesTheClientOnce)
 {
-    ASSERT_NO_FATAL_FAILURE(Start(false));
+    ASSERT_NO_FATAL_FAILURE(Start(true));
     Panel panel = Open("change", "point=300,200 color=10,20,30,200");
     size_t before = fSession->Messages("change").size();
 
