@@ -44,6 +44,25 @@ public:
     {
         return velmoor::test::WaitFor([&] { return Drops(id).size() >= count; });
     }
+    // The inside of the palette's first swatch on the screen: white on a first run. The grid is
+    // centred in the palette; its first white from the left is that swatch's ring.
+    bool FindFirstSwatch(const Panel& panel, BPoint* where)
+    {
+        int32 first = -1;
+        velmoor::test::WaitFor([&] {
+            velmoor::test::Image strip =
+                fServer->Capture(panel.X(fLayout.palette.left), panel.Y(fLayout.palette.top + 10),
+                                 static_cast<int32>(fLayout.palette.Width()) + 1, 1);
+            for (int32 column = 0; column < strip.width && first < 0; column++) {
+                if (velmoor::test::ToRgb(strip.At(column, 0)) == Rgb{255, 255, 255})
+                    first = column;
+            }
+            return first >= 0;
+        });
+        *where =
+            BPoint(panel.X(fLayout.palette.left + first + 7), panel.Y(fLayout.palette.top + 10));
+        return first >= 0;
+    }
     // Whether the drag image has come up with its hot spot on the point.
     bool DragImageAt(int32 x, int32 y)
     {
@@ -134,21 +153,9 @@ TEST_F(PreviewInputTest, AColorDroppedOnTheWellGoesToThePickerView)
     Panel panel = Open("well", "point=300,200 color=10,20,30,200");
     size_t before = fSession->Messages("well").size();
 
-    // The first swatch of the palette, white on a first run, is dragged onto the well. The
-    // grid is centred in the palette: its first white from the left is the swatch's inside.
-    int32 first = -1;
-    velmoor::test::WaitFor([&] {
-        velmoor::test::Image strip =
-            fServer->Capture(panel.X(fLayout.palette.left), panel.Y(fLayout.palette.top + 10),
-                             static_cast<int32>(fLayout.palette.Width()) + 1, 1);
-        for (int32 column = 0; column < strip.width && first < 0; column++) {
-            if (velmoor::test::ToRgb(strip.At(column, 0)) == Rgb{255, 255, 255})
-                first = column;
-        }
-        return first >= 0;
-    });
-    ASSERT_GE(first, 0) << "no white swatch in the palette";
-    BPoint swatch(panel.X(fLayout.palette.left + first + 7), panel.Y(fLayout.palette.top + 10));
+    // The first swatch of the palette, white on a first run, is dragged onto the well.
+    BPoint swatch;
+    ASSERT_TRUE(FindFirstSwatch(panel, &swatch)) << "no white swatch in the palette";
     BPoint well = BPoint(panel.X(Center(fLayout.preview).x), panel.Y(Center(fLayout.preview).y));
     fServer->Drag(static_cast<int32>(swatch.x), static_cast<int32>(swatch.y),
                   static_cast<int32>(well.x), static_cast<int32>(well.y));
@@ -174,6 +181,30 @@ TEST_F(PreviewInputTest, AColorDroppedOnTheWellGoesToThePickerView)
     EXPECT_EQ(std::string(static_cast<const char*>(data), size), "#FFFFFF");
     EXPECT_FALSE(FindColor(report, kValueField, &color))
         << "the drag's own fields, no be:value color";
+}
+
+// A double click on a swatch hands its color to the picker view, as a color from the screen
+// would come: the view takes it and reports it, then its control's view of it.
+TEST_F(PreviewInputTest, ASwatchDoubleClickedGivesThePickerItsColor)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(false));
+    Panel panel = Open("well", "point=300,200 color=10,20,30,200");
+    size_t before = fSession->Messages("well").size();
+    BPoint swatch;
+    ASSERT_TRUE(FindFirstSwatch(panel, &swatch)) << "no white swatch in the palette";
+    fServer->DoubleClick(static_cast<int32>(swatch.x), static_cast<int32>(swatch.y));
+    ASSERT_TRUE(PreviewShows(panel, make_color(255, 255, 255)));
+    ASSERT_TRUE(fSession->WaitForCount("well", before + 2));
+    std::vector<Received> messages = fSession->Messages("well");
+    for (size_t i = before; i < before + 2; i++) {
+        const BMessage& report = messages[i].message;
+        EXPECT_EQ(report.what, B_VALUE_CHANGED);
+        EXPECT_FALSE(report.WasDropped());
+        rgb_color color;
+        ASSERT_TRUE(FindColor(report, kValueField, &color)) << Describe(report);
+        EXPECT_TRUE(SameColor(color, make_color(255, 255, 255, 255))) << Describe(report);
+    }
+    EXPECT_EQ(Drops("well").size(), 0u) << "no drag came of it";
 }
 
 } // namespace
