@@ -318,6 +318,19 @@ TEST_F(ControlsDisplay, ColorControlSendsOnClickAndDragAndFollows)
     int32 packed = clicked.GetInt32("be:value", 0);
     EXPECT_NEAR(static_cast<int>((static_cast<uint32>(packed) >> 24) & 0xff), 128, 1);
     EXPECT_EQ((static_cast<uint32>(packed) >> 16) & 0xff, 0u);
+    // One click is one change and one message, however the press and release fall: a second
+    // click elsewhere tells when the first has been handled in full.
+    Click(BPoint(left + 64, redY));
+    ASSERT_TRUE(WaitFor([&] {
+        return ((static_cast<uint32>(target->Messages().back().GetInt32("be:value", 0)) >> 24) &
+                0xff) == 64;
+    }));
+    Click(BPoint(left + 128, redY));
+    ASSERT_TRUE(WaitFor([&] {
+        return ((static_cast<uint32>(target->Messages().back().GetInt32("be:value", 0)) >> 24) &
+                0xff) == 128;
+    }));
+    EXPECT_EQ(CountOf('clch'), 3u);
 
     // A drag along the green ramp sends as it goes, and the value follows the pointer while
     // the button is still down.
