@@ -265,12 +265,14 @@ std::vector<MenuItemSeen> ReadMenu(const Image& screen, const Box& menu)
         item.box = Box{left, top, right, bottom};
         items.push_back(item);
     }
-    for (auto [top, bottom] : RowRuns(menu.top + 2, menu.bottom - 2, [&](int32_t y) {
+    for (auto run : RowRuns(menu.top + 2, menu.bottom - 2, [&](int32_t y) {
              int32_t across = 0;
              for (int32_t x = left; x <= right; x++)
                  across += Distance(ToRgb(screen.At(x, y)), menuBackground) > 20 ? 1 : 0;
              return across * 10 >= (right - left + 1) * 6;
          })) {
+        int32_t top = run.first;
+        int32_t bottom = run.second;
         if (bottom - top > 2)
             continue; // the highlighted item's band
         // A line that a label's run took in (when the line is no row's background) is no label.
