@@ -3,8 +3,11 @@
 #include <Button.h>
 #include <ControlLook.h>
 #include <LayoutBuilder.h>
+#include <MenuField.h>
+#include <MenuItem.h>
 #include <Message.h>
 #include <OS.h>
+#include <PopUpMenu.h>
 #include <View.h>
 #include <Window.h>
 
@@ -144,3 +147,38 @@ TEST(WindowLayout, AddChildGoesIntoTheWindowsLayout)
 }
 
 } // namespace
+
+// A window like the demo's: a menu field above a row of fixed-size views. The row's narrow
+// maximum must not cut the menu field's label or its marked choice short.
+TEST(WindowLayout, MenuFieldKeepsItsWholeChoiceBesideNarrowFixedViews)
+{
+    auto* window = new BWindow(BRect(200, 200, 300, 300), "Narrow", B_TITLED_WINDOW,
+                               B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_AUTO_UPDATE_SIZE_LIMITS);
+    auto* menu = new BPopUpMenu("pickerMenu");
+    menu->SetRadioMode(true);
+    menu->SetLabelFromMarked(true);
+    auto* item = new BMenuItem("A rather long choice", new BMessage('spcp'));
+    menu->AddItem(item);
+    item->SetMarked(true);
+    auto* field = new BMenuField("pickerField", "Color picker: ", menu);
+    BLayoutBuilder::Group<>(window, B_VERTICAL, 0)
+        .Add(field)
+        .AddGroup(B_HORIZONTAL)
+        .Add(Fixed("a", 40, 40))
+        .Add(Fixed("b", 40, 40))
+        .End();
+    window->Show();
+    float preferred = InWindow(window, [&] {
+        float value;
+        field->GetPreferredSize(&value, nullptr);
+        return value;
+    });
+    ASSERT_TRUE(
+        WaitFor([&] { return InWindow(window, [&] { return field->Frame().Width(); }) > 0; }));
+    EXPECT_GE(InWindow(window, [&] { return field->Frame().Width(); }), preferred);
+    EXPECT_GT(preferred, 2 * 41 + 10.0f);
+    InWindow(window, [&] {
+        window->Quit();
+        return 0;
+    });
+}

@@ -295,11 +295,11 @@ void BMenuField::GetPreferredSize(float* width, float* height)
 
 BSize BMenuField::MinSize()
 {
+    // Wide enough for the label and the widest item, so that a layout whose other items are
+    // narrow (a row of fixed-size views) never cuts the choice short.
     float width, height;
     GetPreferredSize(&width, &height);
-    float minimum = Divider() + kTextInset + kArrowRoom + std::ceil(StringWidth("MMM"));
-    return BLayoutUtils::ComposeMinSize(ExplicitMinSize(), ExplicitMaxSize(),
-                                        BSize(std::min(minimum, width), height));
+    return BLayoutUtils::ComposeMinSize(ExplicitMinSize(), ExplicitMaxSize(), BSize(width, height));
 }
 
 BSize BMenuField::MaxSize()
