@@ -16,15 +16,7 @@
 #include <cstring>
 #include <new>
 
-const char* const kColorPickerType = "application/x-vnd.Velmoor-ColorPicker";
-
 namespace {
-
-constexpr uint32 kInitiateConnection = 'init';
-constexpr uint32 kOpenConnection = 'open';
-constexpr uint32 kActivateWindow = 'awin';
-constexpr uint32 kCloseConnection = 'clse';
-constexpr uint32 kServerQuitting = 'quit';
 
 constexpr bigtime_t kLaunchInterval = 999999;
 

@@ -18,13 +18,11 @@
 #ifndef _COLOR_WELL_H
 #define _COLOR_WELL_H
 
+#include <ColorPickerProtocol.h>
 #include <Control.h>
 #include <GraphicsDefs.h>
 #include <Messenger.h>
 #include <Size.h>
-
-// The type every picker program supports; a click launches it unless told otherwise.
-extern const char* const kColorPickerType;
 
 class BColorWell : public BControl
 {

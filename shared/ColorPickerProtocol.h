@@ -12,8 +12,9 @@
 #include <SupportDefs.h>
 
 // The type every picker program declares as supported, so a client can launch the preferred
-// picker by it.
-constexpr const char* kColorPickerType = "application/x-vnd.Velmoor-ColorPicker";
+// picker by it. A single object (ColorPickerProtocol.cpp, built into whichever library speaks
+// the protocol), so the pointer is the same everywhere in a program.
+extern const char* const kColorPickerType;
 
 // Client to picker, as the launch message: open a panel for this control, from this color.
 constexpr uint32 kInitiateConnection = 'init';

@@ -1,0 +1,3 @@
+#include "ColorPickerProtocol.h"
+
+const char* const kColorPickerType = "application/x-vnd.Velmoor-ColorPicker";
