@@ -18,7 +18,7 @@ packages=(
     libxcb-xkb-dev libxcb-xtest0-dev libxcb-render0-dev libxcb-damage0-dev libxcb-composite0-dev
     libxkbcommon-x11-dev libcairo2-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth openbox x11-utils xdotool zenity xcompmgr
+    xvfb xauth openbox zenity xcompmgr
 )
 # Only the benchmarks need these: the GTK 3 program that picker_bench measures beside Tintbar.
 bench_packages=(libgtk-3-dev)
