@@ -177,8 +177,6 @@ TEST(WindowLayout, MenuFieldKeepsItsWholeChoiceBesideNarrowFixedViews)
         WaitFor([&] { return InWindow(window, [&] { return field->Frame().Width(); }) > 0; }));
     EXPECT_GE(InWindow(window, [&] { return field->Frame().Width(); }), preferred);
     EXPECT_GT(preferred, 2 * 41 + 10.0f);
-    InWindow(window, [&] {
-        window->Quit();
-        return 0;
-    });
+    ASSERT_TRUE(window->Lock());
+    window->Quit();
 }
