@@ -1,5 +1,6 @@
 #include "ColorContainer.h"
 
+#include "ColorPickerPanel.h"
 #include "DraggedColor.h"
 
 #include <InterfaceDefs.h>
@@ -12,9 +13,6 @@
 namespace {
 
 constexpr bigtime_t kFallbackDragDelay = 300000;
-// What the screen sampler posts to the panel with a picked color; the panel hands such a color
-// to its picker view, which reports it to the client.
-constexpr uint32 kColorForPicker = 'DROP';
 
 } // namespace
 
@@ -131,7 +129,8 @@ void ColorContainer::_HandColorToPicker()
     BWindow* window = Window();
     if (window == nullptr)
         return;
-    BMessage message(kColorForPicker);
+    // The panel hands a color that comes as the screen sampler's to its picker view.
+    BMessage message(kEyeDropperDropped);
     message.AddData("be:value", B_RGB_COLOR_TYPE, &fColor, sizeof(fColor));
     message.AddInt64("when", system_time());
     window->PostMessage(&message);
