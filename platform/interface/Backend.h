@@ -18,7 +18,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include <vector>
 
 namespace velmoor {
 
@@ -29,7 +28,7 @@ constexpr uint32 kMsgExpose = '_EXP';           // "frame" rects (window coordin
 constexpr uint32 kMsgWindowConfigured = '_WCF'; // "frame": the content area in screen coordinates
 constexpr uint32 kMsgMouseMotion = '_MMT';      // "be:serial": fetch the coalesced motion
 
-// A window flag of the platform's own: the window is a pop-up (WindowSpec::popup).
+// A window flag of the platform's own: the window is a pop-up (WindowSetup::popup).
 constexpr uint32 kPopupWindowFlag = 0x80000000;
 
 // A 32-bit image in memory: B_RGB32 (blue, green, red, alpha bytes) or B_RGBA32.
@@ -76,7 +75,7 @@ public:
     virtual void PostMotion(const PointerMotion& motion) = 0;
 };
 
-struct WindowSpec
+struct WindowSetup
 {
     BRect frame; // content area in screen coordinates
     std::string title;
@@ -140,7 +139,7 @@ public:
 
     virtual ~Backend() = default;
 
-    virtual std::unique_ptr<BackendWindow> CreateWindow(const WindowSpec& spec,
+    virtual std::unique_ptr<BackendWindow> CreateWindow(const WindowSetup& setup,
                                                         WindowEventSink* sink) = 0;
 
     virtual BRect ScreenFrame() = 0;

@@ -109,19 +109,19 @@ void WindowPrivate::Init()
     }
     if (fWorkspaces == B_CURRENT_WORKSPACE && !FollowsCurrentWorkspace(fFeel))
         fWorkspaces = 1u << std::clamp(backend->CurrentWorkspace(), 0, 31);
-    WindowSpec spec;
-    spec.frame = fFrame;
-    spec.title = fTitle;
-    spec.look = fLook;
-    spec.feel = fFeel;
-    spec.flags = fFlags;
-    spec.workspaces = FollowsCurrentWorkspace(fFeel) ? B_ALL_WORKSPACES : fWorkspaces;
+    WindowSetup setup;
+    setup.frame = fFrame;
+    setup.title = fTitle;
+    setup.look = fLook;
+    setup.feel = fFeel;
+    setup.flags = fFlags;
+    setup.workspaces = FollowsCurrentWorkspace(fFeel) ? B_ALL_WORKSPACES : fWorkspaces;
     // A background application's windows stay off the task bar.
     app_info info;
     if (be_app != nullptr && be_app->GetAppInfo(&info) == B_OK)
-        spec.skipTaskbar = (info.flags & B_BACKGROUND_APP) != 0;
-    spec.popup = (fFlags & kPopupWindowFlag) != 0;
-    fBackend = backend->CreateWindow(spec, this);
+        setup.skipTaskbar = (info.flags & B_BACKGROUND_APP) != 0;
+    setup.popup = (fFlags & kPopupWindowFlag) != 0;
+    fBackend = backend->CreateWindow(setup, this);
     if (fBackend) {
         int32 width = RoundToPixel(fFrame.Width()) + 1;
         int32 height = RoundToPixel(fFrame.Height()) + 1;

@@ -284,12 +284,12 @@ HostWindow* Connection::_WindowLocked(xcb_window_t id)
     return found == fWindows.end() ? nullptr : found->second;
 }
 
-std::unique_ptr<BackendWindow> Connection::CreateWindow(const WindowSpec& spec,
+std::unique_ptr<BackendWindow> Connection::CreateWindow(const WindowSetup& setup,
                                                         WindowEventSink* sink)
 {
     if (IsLost())
         return nullptr;
-    auto window = std::make_unique<HostWindow>(this, spec, sink);
+    auto window = std::make_unique<HostWindow>(this, setup, sink);
     if (!window->IsValid())
         return nullptr;
     return window;

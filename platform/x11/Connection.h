@@ -72,7 +72,7 @@ public:
     bool PostToWindow(xcb_window_t id, BMessage* message);
 
     // Backend
-    std::unique_ptr<BackendWindow> CreateWindow(const WindowSpec& spec,
+    std::unique_ptr<BackendWindow> CreateWindow(const WindowSetup& setup,
                                                 WindowEventSink* sink) override;
     BRect ScreenFrame() override;
     status_t CaptureScreen(clipping_rect area, bool withCursor, uint8* bits,

@@ -55,19 +55,19 @@ std::string ProgramName()
 
 } // namespace
 
-HostWindow::HostWindow(Connection* connection, const WindowSpec& spec, WindowEventSink* sink)
-    : fConnection(connection), fSink(sink), fSpec(spec)
+HostWindow::HostWindow(Connection* connection, const WindowSetup& setup, WindowEventSink* sink)
+    : fConnection(connection), fSink(sink), fSetup(setup)
 {
     xcb_connection_t* c = connection->Xcb();
-    fX = static_cast<int32>(spec.frame.left);
-    fY = static_cast<int32>(spec.frame.top);
-    fWidth = PixelCount(spec.frame.left, spec.frame.right);
-    fHeight = PixelCount(spec.frame.top, spec.frame.bottom);
+    fX = static_cast<int32>(setup.frame.left);
+    fY = static_cast<int32>(setup.frame.top);
+    fWidth = PixelCount(setup.frame.left, setup.frame.right);
+    fHeight = PixelCount(setup.frame.top, setup.frame.bottom);
 
     fWindow = xcb_generate_id(c);
     // No background: the window never flashes a color before its first picture.
     // A pop-up is left alone by the window manager.
-    uint32 overrideRedirect = spec.popup ? 1 : 0;
+    uint32 overrideRedirect = setup.popup ? 1 : 0;
     uint32 values[] = {XCB_BACK_PIXMAP_NONE, 0,          XCB_GRAVITY_NORTH_WEST,
                        overrideRedirect,     kEventMask, connection->Colormap()};
     xcb_create_window(c, connection->Depth(), fWindow, connection->Root(), static_cast<int16>(fX),
@@ -106,11 +106,11 @@ HostWindow::HostWindow(Connection* connection, const WindowSpec& spec, WindowEve
     uint32 wmHints[9] = {1 | 2, 1, 1, 0, 0, 0, 0, 0, 0}; // input, normal state
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, fWindow, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32,
                         9, wmHints);
-    SetTitle(spec.title);
+    SetTitle(setup.title);
     _SetStyleHints();
     _SetNormalHints();
     _SetNetState();
-    SetWorkspaces(spec.workspaces);
+    SetWorkspaces(setup.workspaces);
     connection->AddWindow(fWindow, this);
     xcb_flush(c);
 }
@@ -154,9 +154,9 @@ void HostWindow::SetStyle(window_look look, window_feel feel, uint32 flags)
 {
     {
         std::lock_guard<std::mutex> lock(fMutex);
-        fSpec.look = look;
-        fSpec.feel = feel;
-        fSpec.flags = flags;
+        fSetup.look = look;
+        fSetup.feel = feel;
+        fSetup.flags = flags;
     }
     _SetStyleHints();
     _SetNetState();
@@ -166,38 +166,38 @@ void HostWindow::SetStyle(window_look look, window_feel feel, uint32 flags)
 void HostWindow::_SetStyleHints()
 {
     xcb_connection_t* c = fConnection->Xcb();
-    WindowSpec spec;
+    WindowSetup setup;
     {
         std::lock_guard<std::mutex> lock(fMutex);
-        spec = fSpec;
+        setup = fSetup;
     }
     xcb_atom_t type = fConnection->AtomOf(Atom::_NET_WM_WINDOW_TYPE_NORMAL);
-    if (spec.look == B_FLOATING_WINDOW_LOOK)
+    if (setup.look == B_FLOATING_WINDOW_LOOK)
         type = fConnection->AtomOf(Atom::_NET_WM_WINDOW_TYPE_UTILITY);
-    else if (spec.look == B_MODAL_WINDOW_LOOK)
+    else if (setup.look == B_MODAL_WINDOW_LOOK)
         type = fConnection->AtomOf(Atom::_NET_WM_WINDOW_TYPE_DIALOG);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, fWindow,
                         fConnection->AtomOf(Atom::_NET_WM_WINDOW_TYPE), XCB_ATOM_ATOM, 32, 1,
                         &type);
 
     uint32 motif[5] = {0, 0, 0, 0, 0};
-    if (spec.look == B_NO_BORDER_WINDOW_LOOK) {
+    if (setup.look == B_NO_BORDER_WINDOW_LOOK) {
         motif[0] |= kMotifDecorations;
         motif[2] = 0;
-    } else if (spec.look == B_BORDERED_WINDOW_LOOK) {
+    } else if (setup.look == B_BORDERED_WINDOW_LOOK) {
         motif[0] |= kMotifDecorations;
         motif[2] = kMotifDecorBorder;
     }
     uint32 removed = 0;
-    if (spec.flags & B_NOT_RESIZABLE)
+    if (setup.flags & B_NOT_RESIZABLE)
         removed |= kMotifFunctionResize;
-    if (spec.flags & B_NOT_MOVABLE)
+    if (setup.flags & B_NOT_MOVABLE)
         removed |= kMotifFunctionMove;
-    if (spec.flags & B_NOT_MINIMIZABLE)
+    if (setup.flags & B_NOT_MINIMIZABLE)
         removed |= kMotifFunctionMinimize;
-    if (spec.flags & (B_NOT_ZOOMABLE | B_NOT_RESIZABLE))
+    if (setup.flags & (B_NOT_ZOOMABLE | B_NOT_RESIZABLE))
         removed |= kMotifFunctionMaximize;
-    if (spec.flags & B_NOT_CLOSABLE)
+    if (setup.flags & B_NOT_CLOSABLE)
         removed |= kMotifFunctionClose;
     if (removed != 0) {
         // The functions that remain, listed one by one: some window managers ignore the
@@ -239,33 +239,33 @@ void HostWindow::_SetNormalHints()
 
 void HostWindow::_SetNetState()
 {
-    WindowSpec spec;
+    WindowSetup setup;
     bool mapped = false;
     {
         std::lock_guard<std::mutex> lock(fMutex);
-        spec = fSpec;
+        setup = fSetup;
         mapped = fMapRequested;
     }
     std::vector<xcb_atom_t> states;
-    bool allWorkspaces = spec.feel == B_FLOATING_ALL_WINDOW_FEEL ||
-                         spec.feel == B_MODAL_ALL_WINDOW_FEEL ||
-                         spec.workspaces == B_ALL_WORKSPACES;
-    if (spec.feel == B_FLOATING_ALL_WINDOW_FEEL || spec.feel == B_MODAL_ALL_WINDOW_FEEL)
+    bool allWorkspaces = setup.feel == B_FLOATING_ALL_WINDOW_FEEL ||
+                         setup.feel == B_MODAL_ALL_WINDOW_FEEL ||
+                         setup.workspaces == B_ALL_WORKSPACES;
+    if (setup.feel == B_FLOATING_ALL_WINDOW_FEEL || setup.feel == B_MODAL_ALL_WINDOW_FEEL)
         states.push_back(fConnection->AtomOf(Atom::_NET_WM_STATE_ABOVE));
     if (allWorkspaces)
         states.push_back(fConnection->AtomOf(Atom::_NET_WM_STATE_STICKY));
-    if (spec.skipTaskbar || spec.look == B_FLOATING_WINDOW_LOOK || allWorkspaces) {
+    if (setup.skipTaskbar || setup.look == B_FLOATING_WINDOW_LOOK || allWorkspaces) {
         states.push_back(fConnection->AtomOf(Atom::_NET_WM_STATE_SKIP_TASKBAR));
         states.push_back(fConnection->AtomOf(Atom::_NET_WM_STATE_SKIP_PAGER));
     }
-    if (spec.feel == B_MODAL_APP_WINDOW_FEEL || spec.feel == B_MODAL_ALL_WINDOW_FEEL)
+    if (setup.feel == B_MODAL_APP_WINDOW_FEEL || setup.feel == B_MODAL_ALL_WINDOW_FEEL)
         states.push_back(fConnection->AtomOf(Atom::_NET_WM_STATE_MODAL));
     // A borderless window as large as the screen is a full-screen window: the window manager
     // then keeps it above panels and docks.
     const xcb_screen_t* screen = fConnection->Screen();
-    if (spec.look == B_NO_BORDER_WINDOW_LOOK && spec.frame.left <= 0 && spec.frame.top <= 0 &&
-        PixelCount(spec.frame.left, spec.frame.right) >= screen->width_in_pixels &&
-        PixelCount(spec.frame.top, spec.frame.bottom) >= screen->height_in_pixels)
+    if (setup.look == B_NO_BORDER_WINDOW_LOOK && setup.frame.left <= 0 && setup.frame.top <= 0 &&
+        PixelCount(setup.frame.left, setup.frame.right) >= screen->width_in_pixels &&
+        PixelCount(setup.frame.top, setup.frame.bottom) >= screen->height_in_pixels)
         states.push_back(fConnection->AtomOf(Atom::_NET_WM_STATE_FULLSCREEN));
     if (!mapped) {
         xcb_change_property(fConnection->Xcb(), XCB_PROP_MODE_REPLACE, fWindow,
@@ -317,7 +317,7 @@ void HostWindow::SetWorkspaces(uint32 workspaces)
     }
     {
         std::lock_guard<std::mutex> lock(fMutex);
-        fSpec.workspaces = workspaces;
+        fSetup.workspaces = workspaces;
     }
     xcb_connection_t* c = fConnection->Xcb();
     bool mapped = false;
@@ -347,7 +347,7 @@ void HostWindow::SetWorkspaces(uint32 workspaces)
 uint32 HostWindow::Workspaces()
 {
     std::lock_guard<std::mutex> lock(fMutex);
-    return fSpec.workspaces;
+    return fSetup.workspaces;
 }
 
 void HostWindow::Map()
@@ -618,7 +618,7 @@ void HostWindow::HandleMapped(bool mapped)
     bool popup;
     {
         std::lock_guard<std::mutex> lock(fMutex);
-        popup = fSpec.popup;
+        popup = fSetup.popup;
     }
     if (mapped && popup) {
         // A pop-up takes the pointer and the keyboard once it is viewable; whoever held them
@@ -657,7 +657,7 @@ void HostWindow::HandleMapped(bool mapped)
     uint32 flags = 0;
     {
         std::lock_guard<std::mutex> lock(fMutex);
-        flags = fSpec.flags;
+        flags = fSetup.flags;
     }
     if (flags & B_AVOID_FOCUS)
         return;

@@ -24,7 +24,7 @@ class Connection;
 class HostWindow : public BackendWindow
 {
 public:
-    HostWindow(Connection* connection, const WindowSpec& spec, WindowEventSink* sink);
+    HostWindow(Connection* connection, const WindowSetup& setup, WindowEventSink* sink);
     ~HostWindow() override;
 
     bool IsValid() const { return fWindow != 0; }
@@ -70,7 +70,7 @@ private:
     xcb_gcontext_t fGC = 0;
 
     std::mutex fMutex;
-    WindowSpec fSpec;
+    WindowSetup fSetup;
     int32 fMinWidth = 1;
     int32 fMaxWidth = 32767;
     int32 fMinHeight = 1;
