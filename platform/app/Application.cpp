@@ -14,8 +14,10 @@ BMessenger be_app_messenger;
 
 namespace {
 
+// Window threads may still unregister while the process exits and destroys its statics, so the
+// list is never destroyed.
 std::mutex sWindowsMutex;
-std::vector<BWindow*> sWindows;
+std::vector<BWindow*>& sWindows = *new std::vector<BWindow*>;
 velmoor::WindowCloser sWindowCloser = nullptr;
 
 } // namespace
@@ -38,8 +40,7 @@ void velmoor::SetWindowCloser(WindowCloser closer)
 }
 
 BApplication::BApplication(const char* signature, status_t* error)
-    : BLooper("application"), fSignature(signature != nullptr ? signature : ""),
-      fInitStatus(B_OK)
+    : BLooper("application"), fSignature(signature != nullptr ? signature : ""), fInitStatus(B_OK)
 {
     if (signature == nullptr || fSignature.find('/') == std::string::npos)
         fInitStatus = B_BAD_VALUE;

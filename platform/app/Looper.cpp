@@ -20,8 +20,10 @@ namespace {
 
 thread_local BLooper* tCurrentLooper = nullptr;
 
+// Threads of windows may still end while the process exits and destroys its statics, so the
+// table is never destroyed.
 std::mutex sThreadsMutex;
-std::map<thread_id, BLooper*> sLooperThreads;
+std::map<thread_id, BLooper*>& sLooperThreads = *new std::map<thread_id, BLooper*>;
 
 void SetThreadLooper(thread_id thread, BLooper* looper)
 {

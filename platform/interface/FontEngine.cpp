@@ -209,7 +209,9 @@ bool Resolve(const std::string& family, const std::string& style, uint16 face, F
 }
 
 FT_Library sLibrary = nullptr;
-std::map<std::pair<std::string, int32>, cairo_font_face_t*> sFontFaces;
+// Never destroyed: a window thread may still draw text while the process exits.
+std::map<std::pair<std::string, int32>, cairo_font_face_t*>& sFontFaces =
+    *new std::map<std::pair<std::string, int32>, cairo_font_face_t*>;
 
 // The cairo face of a font file, made once (with sFacesMutex held).
 cairo_font_face_t* FaceOf(const FontFile& file)
