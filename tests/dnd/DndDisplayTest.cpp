@@ -107,7 +107,7 @@ TEST_P(DragTest, DropsOnTheViewUnderThePointerAndPassesItUp)
             }
         }
         // A click after the drag is a plain press again: the drag gave the pointer back.
-        ASSERT_TRUE(WaitForPointerFree(*fServer));
+        ASSERT_TRUE(fServer->WaitForPointerFree());
         fServer->Click(at.x, at.y);
         ASSERT_TRUE(probe->WaitForLine("down "));
         std::vector<std::string> lines = probe->Lines();
@@ -193,7 +193,7 @@ TEST_P(DragTest, DropsInAWindowOfAnotherOfOurProcesses)
     EXPECT_EQ(line, "window-drop Drag To PSTE " + kSwatchFields);
     EXPECT_TRUE(LinesWith(*from, "drop").empty()) << "the source keeps nothing";
     // Both programs take plain presses again.
-    ASSERT_TRUE(WaitForPointerFree(*fServer));
+    ASSERT_TRUE(fServer->WaitForPointerFree());
     fServer->Click(at.x, at.y);
     EXPECT_TRUE(to->WaitForLine("down dst"));
 }
@@ -241,7 +241,7 @@ TEST_P(DragTest, EscapeCancelsWithNoDelivery)
     EXPECT_TRUE(fServer->WaitForPixel(at.x, at.y, [&](Rgb c) { return c == white; }))
         << "the image is gone";
     fServer->Release(1);
-    ASSERT_TRUE(WaitForPointerFree(*fServer));
+    ASSERT_TRUE(fServer->WaitForPointerFree());
     fServer->Click(at.x, at.y);
     ASSERT_TRUE(probe->WaitForLine("down dst"));
     EXPECT_TRUE(LinesWith(*probe, "drop").empty());

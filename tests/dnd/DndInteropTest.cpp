@@ -56,7 +56,7 @@ protected:
     // handles its input. Everything the probe printed before it is in by then.
     void ExpectProbeAnswers()
     {
-        ASSERT_TRUE(WaitForPointerFree(*fServer)) << "something still holds the pointer";
+        ASSERT_TRUE(fServer->WaitForPointerFree()) << "something still holds the pointer";
         ScreenPoint at = Probe(200, 190);
         fServer->Click(at.x, at.y);
         EXPECT_TRUE(fProbe->WaitForLine("down dst"));

@@ -49,26 +49,6 @@ void MoveOn(DisplayServer& server, ScreenPoint from, ScreenPoint to, int steps, 
     }
 }
 
-bool WaitForPointerFree(DisplayServer& server, Microseconds timeout)
-{
-    xcb_connection_t* c = server.Connection();
-    for (Microseconds deadline = Now() + timeout; Now() < deadline; Pause(10000)) {
-        xcb_grab_pointer_reply_t* reply = xcb_grab_pointer_reply(
-            c,
-            xcb_grab_pointer(c, 0, server.Root(), 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
-                             XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
-            nullptr);
-        bool free = reply != nullptr && reply->status == XCB_GRAB_STATUS_SUCCESS;
-        std::free(reply);
-        if (free) {
-            xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
-            server.Sync();
-            return true;
-        }
-    }
-    return false;
-}
-
 std::vector<std::string> LinesWith(TestProgram& program, const std::string& prefix)
 {
     std::vector<std::string> found;

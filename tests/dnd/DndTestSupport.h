@@ -33,10 +33,6 @@ void PressAndMove(DisplayServer& server, ScreenPoint from, ScreenPoint to, int s
 void MoveOn(DisplayServer& server, ScreenPoint from, ScreenPoint to, int steps = 4,
             Microseconds pause = 20000);
 
-// Waits until no program holds the pointer (a grab of the tests' own succeeds); false on
-// timeout.
-bool WaitForPointerFree(DisplayServer& server, Microseconds timeout = kDefaultTimeout);
-
 // Lines of the program that begin with prefix.
 std::vector<std::string> LinesWith(TestProgram& program, const std::string& prefix);
 
