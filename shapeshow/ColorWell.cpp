@@ -13,7 +13,6 @@
 
 #include <atomic>
 #include <cmath>
-#include <cstring>
 #include <new>
 
 namespace {
@@ -26,26 +25,6 @@ bigtime_t Now()
 {
     velmoor::ColorWellClock clock = sClock.load(std::memory_order_relaxed);
     return clock != nullptr ? clock() : system_time();
-}
-
-// The color of an 'RGBC' item; a shorter one holds none.
-bool ReadColor(const void* data, ssize_t size, rgb_color* color)
-{
-    if (data == nullptr || size < static_cast<ssize_t>(sizeof(rgb_color)))
-        return false;
-    memcpy(color, data, sizeof(rgb_color));
-    return true;
-}
-
-// The first item of the message's first 'RGBC' field, whatever its name.
-bool FindFirstColor(BMessage* message, const void** data, ssize_t* size)
-{
-    char* name = nullptr;
-    type_code type = 0;
-    int32 count = 0;
-    if (message->GetInfo(B_RGB_COLOR_TYPE, 0, &name, &type, &count) != B_OK)
-        return false;
-    return message->FindData(name, B_RGB_COLOR_TYPE, 0, data, size) == B_OK;
 }
 
 } // namespace
@@ -138,11 +117,8 @@ void BColorWell::MessageReceived(BMessage* message)
 {
     switch (message->what) {
     case B_VALUE_CHANGED: {
-        const void* data = nullptr;
-        ssize_t size = 0;
         rgb_color color;
-        if (message->FindData("be:value", B_RGB_COLOR_TYPE, 0, &data, &size) == B_OK &&
-            ReadColor(data, size, &color))
+        if (FindColor(message, kValueField, &color))
             SetColor(color);
         break;
     }
@@ -153,7 +129,7 @@ void BColorWell::MessageReceived(BMessage* message)
     case kOpenConnection: {
         fConnected = true;
         BMessenger server;
-        if (message->FindMessenger("be:serverAddress", &server) == B_OK)
+        if (message->FindMessenger(kServerAddressField, &server) == B_OK)
             fPickerMessenger = server;
         break;
     }
@@ -162,16 +138,12 @@ void BColorWell::MessageReceived(BMessage* message)
     }
 
     if (message->WasDropped()) {
-        const void* data = nullptr;
-        ssize_t size = 0;
         rgb_color color;
-        if (FindFirstColor(message, &data, &size) && ReadColor(data, size, &color)) {
+        if (FindFirstColor(message, &color)) {
             SetColor(color);
             if (fConnected) {
                 // The bytes as they came, alpha untouched.
-                BMessage changed(B_VALUE_CHANGED);
-                changed.AddData("be:value", B_RGB_COLOR_TYPE, &color, sizeof(color));
-                changed.AddInt64("when", system_time());
+                BMessage changed = MakeColorChange(color);
                 fPickerMessenger.SendMessage(&changed, nullptr, B_INFINITE_TIMEOUT);
             }
             return;
@@ -343,8 +315,8 @@ status_t BColorWell::Invoke(BMessage* message)
     BMessage* notification = message != nullptr ? message : Message();
     if (notification == nullptr)
         return B_BAD_VALUE;
-    notification->AddData("be:value", B_RGB_COLOR_TYPE, &fColor, sizeof(fColor));
-    notification->AddInt64("when", system_time());
+    AddColor(notification, kValueField, fColor);
+    notification->AddInt64(kWhenField, system_time());
     return BControl::Invoke(notification);
 }
 
@@ -450,13 +422,12 @@ bool BColorWell::_Press(const BPoint* at, BPoint* pointer)
         *pointer = where;
     }
     BMessage init(kInitiateConnection);
-    init.AddString("be:targetName", Name());
-    init.AddPoint("be:invokePoint", ConvertToScreen(where));
-    rgb_color color = Color();
-    init.AddData("be:value", B_RGB_COLOR_TYPE, &color, sizeof(color));
-    init.AddInt64("when", system_time());
-    init.AddInt32("be:requestedValues", B_RGB_COLOR_TYPE);
-    init.AddMessenger("be:clientAddress", BMessenger(this));
+    init.AddString(kTargetNameField, Name());
+    init.AddPoint(kInvokePointField, ConvertToScreen(where));
+    AddColor(&init, kValueField, Color());
+    init.AddInt64(kWhenField, system_time());
+    init.AddInt32(kRequestedValuesField, B_RGB_COLOR_TYPE);
+    init.AddMessenger(kClientAddressField, BMessenger(this));
     be_roster->Launch(fPreferredApp != nullptr ? fPreferredApp : kColorPickerType, &init);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "ColorContainer.h"
 
 #include "ColorPickerPanel.h"
+#include "ColorPickerProtocol.h"
 #include "DraggedColor.h"
 
 #include <InterfaceDefs.h>
@@ -130,8 +131,7 @@ void ColorContainer::_HandColorToPicker()
     if (window == nullptr)
         return;
     // The panel hands a color that comes as the screen sampler's to its picker view.
-    BMessage message(kEyeDropperDropped);
-    message.AddData("be:value", B_RGB_COLOR_TYPE, &fColor, sizeof(fColor));
-    message.AddInt64("when", system_time());
+    BMessage message = MakeColorChange(fColor);
+    message.what = kPickedColor;
     window->PostMessage(&message);
 }

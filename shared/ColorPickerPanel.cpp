@@ -12,7 +12,6 @@
 #include <OS.h>
 #include <TypeConstants.h>
 
-#include <cstring>
 #include <new>
 #include <string>
 
@@ -21,18 +20,6 @@ namespace {
 // Not resizable, not zoomable, size limits from the layout, closed by Escape.
 constexpr uint32 kPanelFlags =
     B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_AUTO_UPDATE_SIZE_LIMITS | B_CLOSE_ON_ESCAPE;
-
-// The color of a B_RGB_COLOR_TYPE field; a field shorter than a color holds none.
-bool FindColor(const BMessage* message, const char* name, rgb_color* color)
-{
-    const void* data;
-    ssize_t size;
-    if (message->FindData(name, B_RGB_COLOR_TYPE, &data, &size) != B_OK ||
-        size < static_cast<ssize_t>(sizeof(rgb_color)))
-        return false;
-    memcpy(color, data, sizeof(rgb_color));
-    return true;
-}
 
 void QuitApplication()
 {
@@ -139,7 +126,7 @@ void ColorPickerPanel::MessageReceived(BMessage* message)
     case kActivateWindow:
         Activate(true);
         break;
-    case kEyeDropperDropped:
+    case kPickedColor:
         message->what = B_VALUE_CHANGED;
         if (fPicker != nullptr)
             PostMessage(message, fPicker);
@@ -177,9 +164,7 @@ void ColorPickerPanel::Done()
 void ColorPickerPanel::Cancel()
 {
     if (fHasInitialColor) {
-        BMessage restore(B_VALUE_CHANGED);
-        restore.AddData(kValueField, B_RGB_COLOR_TYPE, &fInitialColor, sizeof(fInitialColor));
-        restore.AddInt64(kWhenField, system_time());
+        BMessage restore = MakeColorChange(fInitialColor);
         fClient.SendMessage(&restore);
     }
     fClient.SendMessage(B_CANCEL);

@@ -17,9 +17,10 @@
 
 class ColorContainersView;
 
-// A color picked from the screen (or handed over by a swatch), posted to the panel with
-// "be:value"; the panel passes it to its picker view as a B_VALUE_CHANGED.
-constexpr uint32 kEyeDropperDropped = 'DROP';
+// A color the user picked outside the picker view (from the screen, or by a swatch's double
+// click), posted to the panel with "be:value"; the panel hands it to its picker view as a
+// B_VALUE_CHANGED, and the view reports it like a drop.
+constexpr uint32 kPickedColor = 'DROP';
 // The Cancel button's message.
 constexpr uint32 kMsgCancel = 'cncl';
 

@@ -1,5 +1,7 @@
 #include "DraggedColor.h"
 
+#include "ColorPickerProtocol.h"
+
 #include <AppDefs.h>
 #include <Bitmap.h>
 #include <TypeConstants.h>
@@ -7,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -32,8 +33,8 @@ BMessage MakeDraggedColorMessage(rgb_color color)
     char text[8];
     snprintf(text, sizeof(text), "#%.2X%.2X%.2X", color.red, color.green, color.blue);
     BMessage message(B_PASTE);
-    message.AddData("text/plain", B_MIME_TYPE, text, 7);
-    message.AddData("RGBColor", B_RGB_COLOR_TYPE, &color, sizeof(color));
+    message.AddData(kDraggedTextField, B_MIME_TYPE, text, 7);
+    AddColor(&message, kDraggedColorField, color);
     return message;
 }
 
@@ -62,20 +63,4 @@ BBitmap* MakeDraggedColorImage(rgb_color color)
     }
     bitmap->Unlock();
     return bitmap;
-}
-
-bool FindFirstColor(const BMessage* message, rgb_color* color)
-{
-    if (message == nullptr || color == nullptr)
-        return false;
-    char* name;
-    type_code type;
-    if (message->GetInfo(B_RGB_COLOR_TYPE, 0, &name, &type) != B_OK)
-        return false;
-    const void* data;
-    ssize_t size;
-    if (message->FindData(name, B_RGB_COLOR_TYPE, 0, &data, &size) != B_OK || size < 4)
-        return false;
-    memcpy(color, data, 4);
-    return true;
 }

@@ -23,8 +23,4 @@ BMessage MakeDraggedColorMessage(rgb_color color);
 // cannot be allocated; undrawn when it cannot be locked.
 BBitmap* MakeDraggedColorImage(rgb_color color);
 
-// The first 'RGBC' field of the message, whatever its name, when its first item holds at
-// least four bytes; false otherwise (a shorter item holds no color).
-bool FindFirstColor(const BMessage* message, rgb_color* color);
-
 #endif // DRAGGED_COLOR_H

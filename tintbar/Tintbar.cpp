@@ -12,23 +12,6 @@
 #include <TypeConstants.h>
 #include <Window.h>
 
-#include <cstring>
-
-namespace {
-
-// Reads a color from a B_RGB_COLOR_TYPE item; fewer than four bytes hold no color.
-bool ReadColor(const BMessage* message, const char* name, rgb_color* color)
-{
-    const void* data;
-    ssize_t size;
-    if (message->FindData(name, B_RGB_COLOR_TYPE, &data, &size) != B_OK ||
-        size < static_cast<ssize_t>(sizeof(rgb_color)))
-        return false;
-    memcpy(color, data, sizeof(rgb_color));
-    return true;
-}
-
-} // namespace
 
 Tintbar::Tintbar(rgb_color color)
     : BView("tintbar", B_WILL_DRAW, nullptr), fColor(color), fColorPreview(nullptr),
@@ -81,7 +64,7 @@ void Tintbar::MessageReceived(BMessage* message)
     case kColorPreviewChanged: {
         // The message goes on to the client first, then the control's view of the color.
         rgb_color color;
-        if (ReadColor(message, kValueField, &color)) {
+        if (FindColor(message, kValueField, &color)) {
             SetColor(color);
             message->what = B_VALUE_CHANGED;
             Window()->PostMessage(message);
@@ -108,7 +91,7 @@ void Tintbar::_TakeDrop(BMessage* message)
         return;
     }
     rgb_color color;
-    if (!ReadColor(message, name, &color))
+    if (!FindColor(message, name, &color))
         return;
     SetColor(color);
     // Reported as it came, with the drag's own fields and the dropped mark.
@@ -122,8 +105,6 @@ void Tintbar::_ReportControlColor()
     fColor.alpha = 255;
     fColorPreview->SetColor(fColor);
 
-    BMessage changed(B_VALUE_CHANGED);
-    changed.AddData(kValueField, B_RGB_COLOR_TYPE, &fColor, sizeof(fColor));
-    changed.AddInt64(kWhenField, system_time());
+    BMessage changed = MakeColorChange(fColor);
     Window()->PostMessage(&changed);
 }

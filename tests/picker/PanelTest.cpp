@@ -276,7 +276,7 @@ TEST_F(PanelTest, MessagesGoWhereTheyBelong)
 
     // A color from the screen goes to the picker view as a change, its fields kept.
     rgb_color picked = make_color(1, 2, 3, 255);
-    BMessage dropColor(kEyeDropperDropped);
+    BMessage dropColor(kPickedColor);
     dropColor.AddData(kValueField, B_RGB_COLOR_TYPE, &picked, sizeof(picked));
     dropColor.AddInt64(kWhenField, 99);
     panel->PostMessage(&dropColor);

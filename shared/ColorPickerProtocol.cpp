@@ -1,3 +1,0 @@
-#include "ColorPickerProtocol.h"
-
-const char* const kColorPickerType = "application/x-vnd.Velmoor-ColorPicker";
