@@ -14,9 +14,62 @@ if(VELMOOR_WERROR)
     list(APPEND VELMOOR_WARNINGS -Werror)
 endif()
 
-# Applied to every target of the project, never to third-party code.
+# The display libraries belong to platform/x11 and the drawing libraries to the drawing code
+# (platform/interface/drawing). Their headers lie on the compiler's own search path, so for every
+# other target of the product a stand-in of each header, found first, stops the build and says
+# why. Tests are free to use them (they drive the X server themselves).
+set(VELMOOR_FORBIDDEN_ROOT ${CMAKE_BINARY_DIR}/forbidden)
+find_path(VELMOOR_XCB_ROOT xcb/xcb.h)
+find_path(VELMOOR_XKBCOMMON_ROOT xkbcommon/xkbcommon.h)
+find_path(VELMOOR_CAIRO_ROOT cairo/cairo.h)
+find_path(VELMOOR_FONTCONFIG_ROOT fontconfig/fontconfig.h)
+
+# Writes stand-ins for the headers of each folder, as <folder/name.h> and with FLAT also as
+# <name.h> (cairo's own spelling).
+function(_velmoor_forbid_headers group reason)
+    cmake_parse_arguments(F "" "" "FOLDERS;FLAT;FILES" ${ARGN})
+    set(content "#error \"${reason}\"\n")
+    foreach(folder ${F_FOLDERS} ${F_FLAT})
+        get_filename_component(name ${folder} NAME)
+        file(GLOB headers ${folder}/*.h)
+        foreach(header ${headers})
+            get_filename_component(file ${header} NAME)
+            file(CONFIGURE OUTPUT ${VELMOOR_FORBIDDEN_ROOT}/${group}/${name}/${file}
+                CONTENT "${content}")
+            if(folder IN_LIST F_FLAT)
+                file(CONFIGURE OUTPUT ${VELMOOR_FORBIDDEN_ROOT}/${group}/${file} CONTENT "${content}")
+            endif()
+        endforeach()
+    endforeach()
+    foreach(file ${F_FILES})
+        file(CONFIGURE OUTPUT ${VELMOOR_FORBIDDEN_ROOT}/${group}/${file} CONTENT "${content}")
+    endforeach()
+endfunction()
+
+_velmoor_forbid_headers(display
+    "only platform/x11 includes xcb and xkbcommon: reach the display through interface/Backend.h"
+    FOLDERS ${VELMOOR_XCB_ROOT}/xcb ${VELMOOR_XKBCOMMON_ROOT}/xkbcommon)
+_velmoor_forbid_headers(drawing
+    "only the drawing code (platform/interface/drawing) includes cairo, fontconfig and FreeType"
+    FOLDERS ${VELMOOR_FONTCONFIG_ROOT}/fontconfig
+    FLAT ${VELMOOR_CAIRO_ROOT}/cairo
+    FILES ft2build.h)
+
+# Applied to every target of the project, never to third-party code. SEES names the library
+# groups (display, drawing) a target may include.
+#   velmoor_target_defaults(velmoor_x11 SEES display)
 function(velmoor_target_defaults target)
+    cmake_parse_arguments(D "" "" "SEES" ${ARGN})
     target_compile_options(${target} PRIVATE ${VELMOOR_WARNINGS})
+    string(FIND "${CMAKE_CURRENT_SOURCE_DIR}/" "${PROJECT_SOURCE_DIR}/tests/" in_tests)
+    if(in_tests EQUAL 0)
+        return()
+    endif()
+    foreach(group display drawing)
+        if(NOT group IN_LIST D_SEES)
+            target_include_directories(${target} BEFORE PRIVATE ${VELMOOR_FORBIDDEN_ROOT}/${group})
+        endif()
+    endforeach()
 endfunction()
 
 if(VELMOOR_SANITIZE)

@@ -3,7 +3,7 @@
 #include <AppDefs.h>
 #include <Message.h>
 
-#include "app/Process.h"
+#include "app/ApplicationWindows.h"
 
 #include <algorithm>
 #include <mutex>
@@ -39,24 +39,6 @@ void velmoor::SetWindowCloser(WindowCloser closer)
     sWindowCloser = closer;
 }
 
-BApplication::BApplication(const char* signature, status_t* error)
-    : BLooper("application"), fSignature(signature != nullptr ? signature : ""), fInitStatus(B_OK)
-{
-    if (signature == nullptr || fSignature.find('/') == std::string::npos)
-        fInitStatus = B_BAD_VALUE;
-    if (be_app != nullptr)
-        fInitStatus = B_ALREADY_RUNNING;
-    else
-        be_app = this;
-    be_app_messenger = BMessenger(this);
-    velmoor::PrepareUserDirectories();
-    status_t transport = velmoor::StartTransport();
-    if (fInitStatus == B_OK)
-        fInitStatus = transport;
-    if (error != nullptr)
-        *error = fInitStatus;
-}
-
 BApplication::~BApplication()
 {
     if (be_app == this) {
@@ -73,22 +55,6 @@ status_t BApplication::InitCheck() const
 const char* BApplication::Signature() const
 {
     return fSignature.c_str();
-}
-
-thread_id BApplication::Run()
-{
-    if (fRunning)
-        return B_ERROR;
-    fRunning = true;
-    // The launch message is the first thing handled, before ReadyToRun and before anything
-    // that other processes sent while the program was starting.
-    BMessage ready(B_READY_TO_RUN);
-    _PostFirst(&ready);
-    if (std::unique_ptr<BMessage> launch = velmoor::TakeLaunchMessage())
-        _PostFirst(launch.get());
-    _RunInCallingThread();
-    fRunning = false;
-    return Thread();
 }
 
 void BApplication::Quit()

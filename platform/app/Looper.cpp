@@ -2,8 +2,8 @@
 
 #include <Message.h>
 
+#include "app/LocalDelivery.h"
 #include "app/LooperQueue.h"
-#include "app/Process.h"
 #include "app/Registry.h"
 
 #include <algorithm>

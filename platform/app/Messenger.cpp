@@ -5,10 +5,11 @@
 #include <Message.h>
 
 #include "app/HandlerAccess.h"
+#include "app/LocalDelivery.h"
 #include "app/LooperQueue.h"
 #include "app/MessengerPrivate.h"
-#include "app/Process.h"
 #include "app/Registry.h"
+#include "app/Transport.h"
 
 #include <sys/random.h>
 #include <tuple>

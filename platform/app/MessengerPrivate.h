@@ -9,12 +9,16 @@
 
 namespace velmoor {
 
+// A random number drawn once per process; with the process id it names this process, so that
+// a later process reusing the id is not mistaken for this one.
+uint64 ProcessIncarnation();
+
 // team (4), looper token (4), handler token (4), reserved (4), incarnation (8)
 constexpr size_t kFlatMessengerSize = 24;
 
-struct MessengerAccess {
-    static BMessenger Make(team_id team, uint64 incarnation, int32 looperToken,
-                           int32 handlerToken)
+struct MessengerAccess
+{
+    static BMessenger Make(team_id team, uint64 incarnation, int32 looperToken, int32 handlerToken)
     {
         BMessenger messenger;
         messenger.fTeam = team;

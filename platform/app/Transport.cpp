@@ -4,8 +4,8 @@
 #include <OS.h>
 
 #include "app/FileDescriptor.h"
+#include "app/LocalDelivery.h"
 #include "app/MessengerPrivate.h"
-#include "app/Process.h"
 #include "app/RuntimeDirectory.h"
 #include "app/TransportFrame.h"
 

@@ -6,15 +6,22 @@
 // connections, checks that the peer is the same user, reads frames and queues each message at
 // its looper in arrival order. A sender keeps one connection per target process and writes each
 // frame whole under that connection's lock, which keeps the order of one sender's messages.
-// The seams the rest of the app layer uses are in app/Process.h.
 #ifndef VELMOOR_APP_TRANSPORT_H
 #define VELMOOR_APP_TRANSPORT_H
 
+#include <Message.h>
+#include <Messenger.h>
 #include <SupportDefs.h>
 
 #include <string>
 
 namespace velmoor {
+
+// Starts the transport thread; BApplication calls it, and it may be called again.
+status_t StartTransport();
+// A send to a looper of another process (the messenger names it).
+status_t SendRemote(const BMessenger& target, const BMessage& message);
+bool IsRemoteAlive(team_id team, uint64 incarnation);
 
 // The socket's name inside the runtime directory.
 std::string TransportSocketName(team_id team, uint64 incarnation);

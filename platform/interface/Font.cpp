@@ -1,6 +1,6 @@
 #include <Font.h>
 
-#include "interface/FontEngine.h"
+#include "interface/drawing/FontEngine.h"
 
 #include <cstdio>
 #include <cstring>

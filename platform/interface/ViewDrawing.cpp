@@ -8,9 +8,9 @@
 #include <Region.h>
 #include <Shape.h>
 
-#include "interface/FontEngine.h"
-#include "interface/Painter.h"
 #include "interface/ViewPrivate.h"
+#include "interface/drawing/FontEngine.h"
+#include "interface/drawing/Painter.h"
 
 #include <cmath>
 #include <cstring>

@@ -7,8 +7,8 @@
 #include <Region.h>
 #include <View.h>
 
-#include "interface/Painter.h"
 #include "interface/ViewHost.h"
+#include "interface/drawing/Painter.h"
 
 #include <vector>
 

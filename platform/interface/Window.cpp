@@ -6,12 +6,12 @@
 #include <Roster.h>
 #include <View.h>
 
-#include "app/Process.h"
+#include "app/ApplicationWindows.h"
 #include "interface/Backend.h"
-#include "interface/Painter.h"
 #include "interface/ViewPrivate.h"
 #include "interface/WindowIcon.h"
 #include "interface/WindowPrivate.h"
+#include "interface/drawing/Painter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include <Messenger.h>
 #include <Window.h>
 
-#include "app/Process.h"
+#include "app/ApplicationWindows.h"
 #include "interface/WindowPrivate.h"
 
 #include <algorithm>

@@ -10,7 +10,6 @@
 #include "app/FileDescriptor.h"
 #include "app/MessagePrivate.h"
 #include "app/MessengerPrivate.h"
-#include "app/Process.h"
 #include "app/Transport.h"
 #include "app/TransportFrame.h"
 

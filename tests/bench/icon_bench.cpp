@@ -1,7 +1,7 @@
 // Vector icon costs: decoding, and drawing the eyedropper at the button's size and at a
 // launcher size. The baseline clears a buffer of the same size, so the ratios tell how much the
 // drawing adds to touching the pixels at all.
-#include "interface/icons/IconRenderer.h"
+#include "interface/drawing/IconRenderer.h"
 
 #include <EyeDropperIcons.h>
 

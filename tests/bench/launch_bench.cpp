@@ -9,8 +9,8 @@
 #include <OS.h>
 #include <Roster.h>
 
-#include "app/LaunchHandoff.h"
-#include "app/Process.h"
+#include "app/Transport.h"
+#include "roster/LaunchHandoff.h"
 
 #include "TestApp.h"
 #include "TestEnvironment.h"

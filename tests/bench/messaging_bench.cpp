@@ -15,7 +15,7 @@
 #include <OS.h>
 
 #include "app/MessengerPrivate.h"
-#include "app/Process.h"
+#include "app/Transport.h"
 #include "app/TransportFrame.h"
 
 #include <benchmark/benchmark.h>

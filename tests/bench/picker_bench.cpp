@@ -21,7 +21,7 @@
 #include <TypeConstants.h>
 #include <Window.h>
 
-#include "app/Process.h"
+#include "app/Transport.h"
 
 #include "DisplayHarness.h"
 #include "PaintWatch.h"

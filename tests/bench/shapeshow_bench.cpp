@@ -17,7 +17,6 @@
 #include "PaintWatch.h"
 #include "TestEnvironment.h"
 #include "TestSupport.h"
-#include "app/Process.h"
 
 #include <xcb/damage.h>
 #include <xcb/xcb.h>

@@ -16,7 +16,7 @@
 #include "TestPicker.h"
 #include "TestSupport.h"
 #include "app/MessagePrivate.h"
-#include "app/Process.h"
+#include "app/Transport.h"
 
 #include <gtest/gtest.h>
 

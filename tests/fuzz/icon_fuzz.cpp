@@ -1,6 +1,6 @@
 // Vector icon data from outside: decoding never crashes, hangs or allocates without bound; what
 // decodes encodes back to the same bytes (each icon has one form) and can be drawn.
-#include "interface/icons/IconRenderer.h"
+#include "interface/drawing/IconRenderer.h"
 
 #include <cstdlib>
 #include <cstring>

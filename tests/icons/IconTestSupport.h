@@ -4,7 +4,7 @@
 #define VELMOOR_TESTS_ICON_TEST_SUPPORT_H
 
 #include "IconSource.h"
-#include "interface/icons/IconRenderer.h"
+#include "interface/drawing/IconRenderer.h"
 
 #include <gtest/gtest.h>
 

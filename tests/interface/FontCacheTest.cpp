@@ -1,7 +1,7 @@
 // The font cache file: what is kept of fontconfig's answers between runs.
 #include <Font.h>
 
-#include "interface/FontEngine.h"
+#include "interface/drawing/FontEngine.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <Roster.h>
 
 #include "app/MessagePrivate.h"
-#include "app/Process.h"
+#include "app/Transport.h"
 
 #include "TestApp.h"
 #include "TestEnvironment.h"

@@ -13,7 +13,7 @@
 #include "TestEnvironment.h"
 #include "TestPicker.h"
 #include "TestSupport.h"
-#include "app/Process.h"
+#include "app/Transport.h"
 #include "storage/StoragePrivate.h"
 
 #include <gtest/gtest.h>

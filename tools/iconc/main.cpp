@@ -5,7 +5,7 @@
 //         [--png FILE.png --size PIXELS]
 #include "IconSource.h"
 
-#include "interface/icons/IconRenderer.h"
+#include "interface/drawing/IconRenderer.h"
 
 #include <cairo.h>
 

@@ -2,7 +2,7 @@
 
 #include <Bitmap.h>
 
-#include "interface/icons/IconRenderer.h"
+#include "interface/drawing/IconRenderer.h"
 
 status_t BIconUtils::GetVectorIcon(const uint8* data, size_t size, BBitmap* bitmap)
 {

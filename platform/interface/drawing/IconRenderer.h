@@ -2,8 +2,8 @@
 // canvas to the whole target: a square target shows the whole icon, anti-aliased.
 //
 // Safe to call from any thread; nothing is shared between calls.
-#ifndef VELMOOR_INTERFACE_ICONS_ICON_RENDERER_H
-#define VELMOOR_INTERFACE_ICONS_ICON_RENDERER_H
+#ifndef VELMOOR_INTERFACE_DRAWING_ICON_RENDERER_H
+#define VELMOOR_INTERFACE_DRAWING_ICON_RENDERER_H
 
 #include "interface/icons/IconFormat.h"
 
@@ -29,4 +29,4 @@ status_t Render(const uint8* data, size_t size, uint8* pixels, int32 width, int3
 
 } // namespace velmoor::icons
 
-#endif // VELMOOR_INTERFACE_ICONS_ICON_RENDERER_H
+#endif // VELMOOR_INTERFACE_DRAWING_ICON_RENDERER_H

@@ -1,14 +1,9 @@
-// Both ends of handing a launch message to a new program (see app/LaunchHandoff.h), and the
-// start-up work BApplication asks of the storage side.
-#include "app/LaunchHandoff.h"
-
-#include <FindDirectory.h>
-#include <Path.h>
+// Both ends of handing a launch message to a new program (see roster/LaunchHandoff.h).
+#include "roster/LaunchHandoff.h"
 
 #include "app/FileDescriptor.h"
 #include "app/MessagePrivate.h"
-#include "app/Process.h"
-#include "app/RosterRegistry.h"
+#include "roster/RosterRegistry.h"
 
 #include <cerrno>
 #include <climits>
@@ -226,12 +221,4 @@ std::unique_ptr<BMessage> velmoor::TakeLaunchMessage()
     if (message->Unflatten(bytes.data(), static_cast<ssize_t>(bytes.size())) != B_OK)
         return nullptr;
     return message;
-}
-
-void velmoor::PrepareUserDirectories()
-{
-    // A first run on a fresh account must find its settings folder; a failure here is not
-    // fatal: saving the settings reports it later.
-    BPath settings;
-    find_directory(B_USER_SETTINGS_DIRECTORY, &settings, true);
 }

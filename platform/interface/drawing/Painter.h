@@ -4,8 +4,8 @@
 // outlines (paths, ellipses, text) become an 8-bit coverage mask drawn by cairo, which is then
 // composited with the same pixel rules. Coordinates here are device pixels of the image; the
 // clip is a region of device pixels. A Painter lives for one drawing call or one update.
-#ifndef VELMOOR_INTERFACE_PAINTER_H
-#define VELMOOR_INTERFACE_PAINTER_H
+#ifndef VELMOOR_INTERFACE_DRAWING_PAINTER_H
+#define VELMOOR_INTERFACE_DRAWING_PAINTER_H
 
 #include <GraphicsDefs.h>
 #include <Point.h>
@@ -103,4 +103,4 @@ void FillWithColor(PixelBuffer* target, const BRegion& region, rgb_color color);
 
 } // namespace velmoor
 
-#endif // VELMOOR_INTERFACE_PAINTER_H
+#endif // VELMOOR_INTERFACE_DRAWING_PAINTER_H

@@ -1,10 +1,10 @@
-#include "interface/Painter.h"
+#include "interface/drawing/Painter.h"
 
 #include <Bitmap.h>
 
 #include "interface/ColorSpaces.h"
-#include "interface/FontEngine.h"
 #include "interface/RegionAccess.h"
+#include "interface/drawing/FontEngine.h"
 
 #include <cairo.h>
 

@@ -4,11 +4,12 @@
 // descriptor is that very file (so a stray descriptor and a variable inherited from elsewhere
 // are never taken for a launch message), closes it and removes the variable, so nothing the
 // program starts in turn sees either. BApplication::Run then handles it first.
-#ifndef VELMOOR_APP_LAUNCH_HANDOFF_H
-#define VELMOOR_APP_LAUNCH_HANDOFF_H
+#ifndef VELMOOR_ROSTER_LAUNCH_HANDOFF_H
+#define VELMOOR_ROSTER_LAUNCH_HANDOFF_H
 
 #include <Message.h>
 
+#include <memory>
 #include <string>
 
 namespace velmoor {
@@ -21,6 +22,10 @@ constexpr char kLaunchVariable[] = "VELMOOR_LAUNCH";
 // reaped when it ends.
 status_t SpawnProgram(const std::string& path, const BMessage* message, team_id* team);
 
+// What the launcher handed to this process: the launch message, or null. The first call also
+// completes this program's entry among the running programs.
+std::unique_ptr<BMessage> TakeLaunchMessage();
+
 } // namespace velmoor
 
-#endif // VELMOOR_APP_LAUNCH_HANDOFF_H
+#endif // VELMOOR_ROSTER_LAUNCH_HANDOFF_H

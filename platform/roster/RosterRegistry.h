@@ -5,8 +5,8 @@
 // for that program instead of starting a second; the program completes the entry when its
 // loop starts. Entries of processes that have ended are ignored. Every read and write of
 // the folder happens under its lock.
-#ifndef VELMOOR_APP_ROSTER_REGISTRY_H
-#define VELMOOR_APP_ROSTER_REGISTRY_H
+#ifndef VELMOOR_ROSTER_ROSTER_REGISTRY_H
+#define VELMOOR_ROSTER_ROSTER_REGISTRY_H
 
 #include <Messenger.h>
 
@@ -39,4 +39,4 @@ void RegisterThisApp();
 
 } // namespace velmoor
 
-#endif // VELMOOR_APP_ROSTER_REGISTRY_H
+#endif // VELMOOR_ROSTER_ROSTER_REGISTRY_H

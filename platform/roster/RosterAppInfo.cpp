@@ -4,7 +4,7 @@
 #include <Resources.h>
 #include <Roster.h>
 
-#include "app/RosterPrivate.h"
+#include "roster/RosterPrivate.h"
 #include "storage/Locations.h"
 
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "interface/icons/IconRenderer.h"
+#include "interface/drawing/IconRenderer.h"
 
 #include <cairo.h>
 

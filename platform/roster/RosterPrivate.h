@@ -1,6 +1,6 @@
 // What the roster knows about this process itself.
-#ifndef VELMOOR_APP_ROSTER_PRIVATE_H
-#define VELMOOR_APP_ROSTER_PRIVATE_H
+#ifndef VELMOOR_ROSTER_ROSTER_PRIVATE_H
+#define VELMOOR_ROSTER_ROSTER_PRIVATE_H
 
 #include <SupportDefs.h>
 
@@ -21,4 +21,4 @@ const OwnResources& OwnAppResources();
 
 } // namespace velmoor
 
-#endif // VELMOOR_APP_ROSTER_PRIVATE_H
+#endif // VELMOOR_ROSTER_ROSTER_PRIVATE_H

@@ -4,8 +4,8 @@
 #include <MimeType.h>
 #include <OS.h>
 
-#include "app/LaunchHandoff.h"
-#include "app/RosterRegistry.h"
+#include "roster/LaunchHandoff.h"
+#include "roster/RosterRegistry.h"
 #include "storage/MimeDatabase.h"
 #include "storage/StoragePrivate.h"
 

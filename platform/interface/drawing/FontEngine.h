@@ -1,8 +1,8 @@
 // Fonts for drawing and metrics: a family and style at a size, found through fontconfig and
 // rendered by cairo with FreeType. Faces are made on first use, shared by every BFont that
 // names them, and kept for the life of the process; they may be used from any thread.
-#ifndef VELMOOR_INTERFACE_FONT_ENGINE_H
-#define VELMOOR_INTERFACE_FONT_ENGINE_H
+#ifndef VELMOOR_INTERFACE_DRAWING_FONT_ENGINE_H
+#define VELMOOR_INTERFACE_DRAWING_FONT_ENGINE_H
 
 #include <Font.h>
 
@@ -63,4 +63,4 @@ private:
 
 } // namespace velmoor
 
-#endif // VELMOOR_INTERFACE_FONT_ENGINE_H
+#endif // VELMOOR_INTERFACE_DRAWING_FONT_ENGINE_H

@@ -1,12 +1,12 @@
-#include "app/RosterRegistry.h"
+#include "roster/RosterRegistry.h"
 
 #include <Application.h>
 #include <Message.h>
 #include <Roster.h>
 
 #include "app/MessagePrivate.h"
-#include "app/RosterPrivate.h"
 #include "app/RuntimeDirectory.h"
+#include "roster/RosterPrivate.h"
 #include "storage/StoragePrivate.h"
 
 #include <cerrno>

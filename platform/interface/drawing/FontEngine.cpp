@@ -1,4 +1,4 @@
-#include "interface/FontEngine.h"
+#include "interface/drawing/FontEngine.h"
 
 #include <cairo-ft.h>
 #include <cairo.h>

@@ -1,0 +1,20 @@
+// The application's window list. The interface layer, above this one, keeps it in creation
+// order and installs the closer that the application's quit asks.
+#ifndef VELMOOR_APP_APPLICATION_WINDOWS_H
+#define VELMOOR_APP_APPLICATION_WINDOWS_H
+
+class BWindow;
+
+namespace velmoor {
+
+void RegisterWindow(BWindow* window);
+void UnregisterWindow(BWindow* window);
+
+// Asks every window once whether it may close and closes those that agree; returns false
+// when one refuses. Without it the application has no windows.
+using WindowCloser = bool (*)();
+void SetWindowCloser(WindowCloser closer);
+
+} // namespace velmoor
+
+#endif // VELMOOR_APP_APPLICATION_WINDOWS_H
