@@ -92,7 +92,7 @@ void ColorPickerPanel::_ReadInitMessage(BMessage* message)
 
     BPoint where;
     if (message->FindPoint(kInvokePointField, &where) == B_OK)
-        MoveTo(where + BPoint(30.0f, 0.0f));
+        MoveOnMonitor(where + BPoint(30.0f, 0.0f), where);
 
     if (FindColor(message, kValueField, &fInitialColor)) {
         fHasInitialColor = true;

@@ -1,8 +1,12 @@
 // BScreen: the whole X screen (every monitor together) and the system color map.
 //
-// Frame() covers the root window, so (0, 0) is the top left of the desktop. GetBitmap() copies
-// what is on the screen now into a new B_RGB32 bitmap (alpha 255). Under XWayland the copy holds
-// only what X11 programs show. Without a display, IsValid() is false, Frame() is empty and
+// Frame() covers the root window, so (0, 0) is the top left of the desktop. The monitors are
+// parts of it: CountMonitors() is at least 1 (the whole screen when the server reports no
+// RandR monitors), the primary monitor is index 0. A test hands the platform a layout of its
+// own in the environment before the program starts, for example
+// VELMOOR_MONITORS=640x800+0+0,640x800+640+0 (WIDTHxHEIGHT+X+Y, separated by commas). GetBitmap()
+// copies what is on the screen now into a new B_RGB32 bitmap (alpha 255). Under XWayland the copy
+// holds only what X11 programs show. Without a display, IsValid() is false, Frame() is empty and
 // GetBitmap() fails with B_ERROR; the color map works anyway.
 #ifndef _SCREEN_H
 #define _SCREEN_H
@@ -43,6 +47,11 @@ public:
     screen_id ID();
 
     BRect Frame();
+    int32 CountMonitors();
+    // The frame of monitor index in screen coordinates, invalid when there is no such monitor.
+    BRect MonitorFrame(int32 index);
+    // The monitor that holds the point, or the one nearest to it.
+    BRect MonitorFrameAt(BPoint where);
     color_space ColorSpace();
     rgb_color DesktopColor();
 

@@ -142,6 +142,10 @@ public:
     void ResizeBy(float dx, float dy);
     void ResizeTo(float width, float height);
     void CenterOnScreen();
+    // Moves the window's top left to where and keeps it on the monitor that holds anchor:
+    // moved left or up just enough to fit, never past the monitor's top left. A window not
+    // shown yet is fitted again once its layout has given it its size.
+    void MoveOnMonitor(BPoint where, BPoint anchor);
     BRect Frame() const;
     BRect Bounds() const;
     void SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight);

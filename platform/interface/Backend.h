@@ -143,6 +143,13 @@ public:
                                                         WindowEventSink* sink) = 0;
 
     virtual BRect ScreenFrame() = 0;
+    // The monitors' frames in screen coordinates, never empty: the RandR 1.5 monitors, or the
+    // whole screen when the server reports none. Kept current as the screen changes.
+    //
+    // A test may hand the backend a layout before it connects: VELMOOR_MONITORS holds monitors
+    // as WIDTHxHEIGHT+X+Y separated by commas, for example "640x800+0+0,640x800+640+0"
+    // (Xvfb cannot define RandR monitors). A malformed value is ignored.
+    virtual std::vector<BRect> Monitors() = 0;
     // A copy of the area in memory of the backend's own, so that nothing is copied twice: 32-bit
     // pixels (blue, green, red, 255), valid until release(cookie) is called.
     struct ScreenImage

@@ -5,9 +5,11 @@
 
 #include "interface/Backend.h"
 #include "interface/BitmapPrivate.h"
+#include "interface/Monitors.h"
 #include "interface/SystemColors.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -25,6 +27,46 @@ bool AreaToCopy(const BRect& screen, const BRect* frame, clipping_rect* area)
 }
 
 } // namespace
+
+namespace velmoor {
+
+BRect MonitorFor(const std::vector<BRect>& monitors, BPoint where)
+{
+    BRect nearest;
+    float best = std::numeric_limits<float>::max();
+    for (const BRect& monitor : monitors) {
+        // Pixels are inclusive: a monitor's right column is still on it.
+        float dx = where.x < monitor.left    ? monitor.left - where.x
+                   : where.x > monitor.right ? where.x - monitor.right
+                                             : 0.0f;
+        float dy = where.y < monitor.top      ? monitor.top - where.y
+                   : where.y > monitor.bottom ? where.y - monitor.bottom
+                                              : 0.0f;
+        float distance = dx * dx + dy * dy;
+        if (distance < best) {
+            best = distance;
+            nearest = monitor;
+        }
+    }
+    return nearest;
+}
+
+BRect KeepOnMonitor(BRect frame, BRect monitor)
+{
+    if (!monitor.IsValid())
+        return frame;
+    if (frame.right > monitor.right)
+        frame.OffsetBy(monitor.right - frame.right, 0.0f);
+    if (frame.bottom > monitor.bottom)
+        frame.OffsetBy(0.0f, monitor.bottom - frame.bottom);
+    if (frame.left < monitor.left)
+        frame.OffsetBy(monitor.left - frame.left, 0.0f);
+    if (frame.top < monitor.top)
+        frame.OffsetBy(0.0f, monitor.top - frame.top);
+    return frame;
+}
+
+} // namespace velmoor
 
 BScreen::BScreen(screen_id id) : fID(id) {}
 
@@ -51,6 +93,27 @@ BRect BScreen::Frame()
 {
     velmoor::Backend* backend = velmoor::Backend::Default();
     return backend != nullptr ? backend->ScreenFrame() : BRect();
+}
+
+int32 BScreen::CountMonitors()
+{
+    velmoor::Backend* backend = velmoor::Backend::Default();
+    return backend != nullptr ? static_cast<int32>(backend->Monitors().size()) : 0;
+}
+
+BRect BScreen::MonitorFrame(int32 index)
+{
+    velmoor::Backend* backend = velmoor::Backend::Default();
+    if (backend == nullptr || index < 0)
+        return BRect();
+    std::vector<BRect> monitors = backend->Monitors();
+    return static_cast<size_t>(index) < monitors.size() ? monitors[index] : BRect();
+}
+
+BRect BScreen::MonitorFrameAt(BPoint where)
+{
+    velmoor::Backend* backend = velmoor::Backend::Default();
+    return backend != nullptr ? velmoor::MonitorFor(backend->Monitors(), where) : BRect();
 }
 
 color_space BScreen::ColorSpace()

@@ -8,6 +8,7 @@
 
 #include "app/ApplicationWindows.h"
 #include "interface/Backend.h"
+#include "interface/Monitors.h"
 #include "interface/ViewPrivate.h"
 #include "interface/WindowIcon.h"
 #include "interface/WindowPrivate.h"
@@ -296,6 +297,7 @@ void WindowPrivate::_HandleShow()
             return;
     }
     fWindow->_UpdateLayout(true);
+    _KeepOnMonitor();
     // The first picture is drawn before the window appears, so it never shows up empty.
     BRegion all(fTop->Bounds());
     fPending.Include(&all);
@@ -423,6 +425,23 @@ void WindowPrivate::MoveTo(float x, float y)
     fFrame.OffsetTo(x, y);
     if (fBackend)
         fBackend->MoveTo(static_cast<int32>(x), static_cast<int32>(y));
+}
+
+void WindowPrivate::MoveOnMonitor(BPoint where, BPoint anchor)
+{
+    fHasAnchor = true;
+    fAnchor = anchor;
+    MoveTo(where.x, where.y);
+    _KeepOnMonitor();
+}
+
+void WindowPrivate::_KeepOnMonitor()
+{
+    Backend* backend = fHasAnchor ? Backend::Default() : nullptr;
+    if (backend == nullptr)
+        return;
+    BRect frame = KeepOnMonitor(fFrame, MonitorFor(backend->Monitors(), fAnchor));
+    MoveTo(frame.left, frame.top);
 }
 
 void WindowPrivate::ResizeTo(float width, float height)
@@ -1160,6 +1179,11 @@ void BWindow::CenterOnScreen()
     BRect frame = Frame();
     MoveTo(std::round(screen.left + (screen.Width() - frame.Width()) / 2),
            std::round(screen.top + (screen.Height() - frame.Height()) / 2));
+}
+
+void BWindow::MoveOnMonitor(BPoint where, BPoint anchor)
+{
+    fPrivate->MoveOnMonitor(where, anchor);
 }
 
 BRect BWindow::Frame() const

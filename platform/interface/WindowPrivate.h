@@ -85,6 +85,7 @@ public:
     // Geometry (window thread or locked)
     BRect Frame() const { return fFrame; }
     void MoveTo(float x, float y);
+    void MoveOnMonitor(BPoint where, BPoint anchor);
     void ResizeTo(float width, float height);
     void SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight);
     void GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight, float* maxHeight) const;
@@ -138,6 +139,7 @@ private:
     void _HandleDrop(BMessage* message);
     void _HandleQuitAsked(BMessage* message);
     void _ApplySize(int32 width, int32 height);
+    void _KeepOnMonitor();
     void _UpdateCursor(BView* view, bool sync);
     // Prepares the current message for a view's pointer hook; returns the view's point.
     BPoint _PointerMessageFor(BMessage* message, BView* view, BPoint windowWhere);
@@ -169,6 +171,10 @@ private:
     int32 fShowLevel = 1;
     bool fShowStarted = false;
     bool fMapped = false;
+
+    // The point whose monitor the window stays on (MoveOnMonitor).
+    bool fHasAnchor = false;
+    BPoint fAnchor;
 
     BRegion fPending;
     bool fUpdatePosted = false;

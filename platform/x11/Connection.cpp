@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 #include <unistd.h>
+#include <xcb/randr.h>
 #include <xcb/xfixes.h>
 
 namespace velmoor {
@@ -81,6 +82,49 @@ uint32 ButtonsFromState(uint16 state)
     if (state & XCB_BUTTON_MASK_3)
         buttons |= B_SECONDARY_MOUSE_BUTTON;
     return buttons;
+}
+
+bool ParseMonitorLayout(const char* text, std::vector<BRect>* monitors)
+{
+    monitors->clear();
+    if (text == nullptr || *text == '\0')
+        return false;
+    // Each monitor is four numbers, each preceded by its separator: WIDTH "x" HEIGHT "+" X "+" Y.
+    const char separators[] = {'\0', 'x', '+', '+'};
+    const char* at = text;
+    for (;;) {
+        long values[4];
+        for (int i = 0; i < 4; i++) {
+            if (i > 0 && *at++ != separators[i]) {
+                monitors->clear();
+                return false;
+            }
+            bool negative = i >= 2 && *at == '-';
+            if (negative)
+                at++;
+            if (*at < '0' || *at > '9') {
+                monitors->clear();
+                return false;
+            }
+            char* end = nullptr;
+            values[i] = std::strtol(at, &end, 10);
+            at = end;
+            if (values[i] > 32767 || (i < 2 && values[i] == 0)) {
+                monitors->clear();
+                return false;
+            }
+            if (negative)
+                values[i] = -values[i];
+        }
+        monitors->emplace_back(values[2], values[3], values[2] + values[0] - 1,
+                               values[3] + values[1] - 1);
+        if (*at == '\0')
+            return true;
+        if (*at++ != ',') {
+            monitors->clear();
+            return false;
+        }
+    }
 }
 
 Connection* Connection::Get()
@@ -153,6 +197,7 @@ bool Connection::_Open()
 
     xcb_prefetch_extension_data(fConnection, &xcb_shm_id);
     xcb_prefetch_extension_data(fConnection, &xcb_xfixes_id);
+    xcb_prefetch_extension_data(fConnection, &xcb_randr_id);
     xcb_prefetch_maximum_request_length(fConnection);
 
     // Every atom in one round trip.
@@ -173,6 +218,12 @@ bool Connection::_Open()
     xcb_xfixes_query_version_cookie_t xfixesCookie = {0};
     if (xfixes != nullptr && xfixes->present)
         xfixesCookie = xcb_xfixes_query_version(fConnection, 4, 0);
+    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(fConnection, &xcb_randr_id);
+    xcb_randr_query_version_cookie_t randrCookie = {0};
+    if (randr != nullptr && randr->present) {
+        randrCookie = xcb_randr_query_version(fConnection, 1, 5);
+        fRandrEvent = randr->first_event;
+    }
 
     for (int i = 0; i < count; i++) {
         ReplyPtr<xcb_intern_atom_reply_t> reply(
@@ -194,11 +245,18 @@ bool Connection::_Open()
             xcb_xfixes_query_version_reply(fConnection, xfixesCookie, nullptr));
         fHasXFixes = reply != nullptr && reply->major_version >= 1;
     }
+    if (randrCookie.sequence != 0) {
+        ReplyPtr<xcb_randr_query_version_reply_t> reply(
+            xcb_randr_query_version_reply(fConnection, randrCookie, nullptr));
+        fHasRandr = reply != nullptr && (reply->major_version > 1 ||
+                                         (reply->major_version == 1 && reply->minor_version >= 5));
+    }
 
     // Structure notices bring the settings manager's MANAGER announcement.
     uint32 rootEvents[] = {XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE};
     xcb_change_window_attributes(fConnection, fScreen->root, XCB_CW_EVENT_MASK, rootEvents);
     _ReadRootProperties();
+    _WatchMonitors();
     xcb_flush(fConnection);
     return !xcb_connection_has_error(fConnection);
 }
@@ -297,7 +355,62 @@ std::unique_ptr<BackendWindow> Connection::CreateWindow(const WindowSetup& setup
 
 BRect Connection::ScreenFrame()
 {
-    return BRect(0, 0, fScreen->width_in_pixels - 1, fScreen->height_in_pixels - 1);
+    std::lock_guard<std::mutex> lock(fMonitorsMutex);
+    return fScreenFrame;
+}
+
+std::vector<BRect> Connection::Monitors()
+{
+    std::lock_guard<std::mutex> lock(fMonitorsMutex);
+    return fMonitors;
+}
+
+// #pragma mark - monitors
+
+void Connection::_WatchMonitors()
+{
+    {
+        std::lock_guard<std::mutex> lock(fMonitorsMutex);
+        fScreenFrame = BRect(0, 0, fScreen->width_in_pixels - 1, fScreen->height_in_pixels - 1);
+    }
+    if (!ParseMonitorLayout(std::getenv("VELMOOR_MONITORS"), &fGivenMonitors))
+        fGivenMonitors.clear();
+    if (fHasRandr) {
+        xcb_randr_select_input(fConnection, fScreen->root,
+                               XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE |
+                                   XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
+                                   XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
+    }
+    _ReadMonitors();
+}
+
+void Connection::_ReadMonitors()
+{
+    std::vector<BRect> monitors = fGivenMonitors;
+    if (monitors.empty() && fHasRandr) {
+        ReplyPtr<xcb_randr_get_monitors_reply_t> reply(xcb_randr_get_monitors_reply(
+            fConnection, xcb_randr_get_monitors(fConnection, fScreen->root, 1), nullptr));
+        if (reply) {
+            for (xcb_randr_monitor_info_iterator_t it =
+                     xcb_randr_get_monitors_monitors_iterator(reply.get());
+                 it.rem > 0; xcb_randr_monitor_info_next(&it)) {
+                const xcb_randr_monitor_info_t* info = it.data;
+                if (info->width == 0 || info->height == 0)
+                    continue;
+                BRect frame(info->x, info->y, info->x + info->width - 1,
+                            info->y + info->height - 1);
+                // The primary monitor first, so that a caller wanting one finds it there.
+                if (info->primary)
+                    monitors.insert(monitors.begin(), frame);
+                else
+                    monitors.push_back(frame);
+            }
+        }
+    }
+    std::lock_guard<std::mutex> lock(fMonitorsMutex);
+    if (monitors.empty())
+        monitors.push_back(fScreenFrame);
+    fMonitors = std::move(monitors);
 }
 
 bigtime_t Connection::ClickSpeed()
@@ -466,6 +579,23 @@ void Connection::_Dispatch(xcb_generic_event_t* event)
         }
     }
     uint8 type = event->response_type & 0x7f;
+    if (fHasRandr && type == fRandrEvent + XCB_RANDR_SCREEN_CHANGE_NOTIFY) {
+        auto* change = reinterpret_cast<xcb_randr_screen_change_notify_event_t*>(event);
+        {
+            std::lock_guard<std::mutex> lock(fMonitorsMutex);
+            bool rotated =
+                change->rotation & (XCB_RANDR_ROTATION_ROTATE_90 | XCB_RANDR_ROTATION_ROTATE_270);
+            int32 width = rotated ? change->height : change->width;
+            int32 height = rotated ? change->width : change->height;
+            fScreenFrame = BRect(0, 0, width - 1, height - 1);
+        }
+        _ReadMonitors();
+        return;
+    }
+    if (fHasRandr && type == fRandrEvent + XCB_RANDR_NOTIFY) {
+        _ReadMonitors();
+        return;
+    }
     if (fKeyboardReady && type == fKeyboard.FirstEvent()) {
         fKeyboard.HandleEvent(event);
         fModifiers.store(fKeyboard.Modifiers());

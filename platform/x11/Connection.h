@@ -75,6 +75,7 @@ public:
     std::unique_ptr<BackendWindow> CreateWindow(const WindowSetup& setup,
                                                 WindowEventSink* sink) override;
     BRect ScreenFrame() override;
+    std::vector<BRect> Monitors() override;
     status_t CaptureScreen(clipping_rect area, bool withCursor, uint8* bits,
                            int32 bytesPerRow) override;
     status_t CaptureScreenImage(clipping_rect area, bool withCursor, ScreenImage* image) override;
@@ -98,6 +99,8 @@ private:
     void _WatchSettings();
     void _ReadSettings();
     void _WorkspaceChanged();
+    void _WatchMonitors();
+    void _ReadMonitors();
     HostWindow* _WindowLocked(xcb_window_t id);
     int32 _CountClicks(uint8 button, xcb_timestamp_t time, int32 x, int32 y);
     bool _ClipToScreen(clipping_rect* area);
@@ -113,6 +116,8 @@ private:
     xcb_atom_t fSettingsSelection = 0;
     bool fHasShm = false;
     bool fHasXFixes = false;
+    bool fHasRandr = false; // 1.5, with monitors
+    uint8 fRandrEvent = 0;  // the first RandR event code
     uint8 fImageByteOrder = XCB_IMAGE_ORDER_LSB_FIRST;
     uint8 fBitmapBitOrder = XCB_IMAGE_ORDER_LSB_FIRST;
     uint8 fBitmapPad = 32;
@@ -146,12 +151,20 @@ private:
     BPoint fPointer;
     uint32 fButtons = 0;
     bool fPointerKnown = false;
+    std::mutex fMonitorsMutex;
+    std::vector<BRect> fMonitors;
+    std::vector<BRect> fGivenMonitors; // from VELMOOR_MONITORS
+    BRect fScreenFrame;
     std::mutex fCursorMutex;
     xcb_font_t fCursorFont = 0;
 };
 
 // The platform's mouse buttons held, from a core event's state.
 uint32 ButtonsFromState(uint16 state);
+
+// A monitor layout "WIDTHxHEIGHT+X+Y,..." (see Backend::Monitors); false, and nothing in
+// monitors, when any part of it is malformed or a monitor is empty.
+bool ParseMonitorLayout(const char* text, std::vector<BRect>* monitors);
 
 } // namespace velmoor::x11
 

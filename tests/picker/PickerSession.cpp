@@ -154,12 +154,13 @@ void PickerDisplayTest::TearDown()
     fServer.reset();
 }
 
-void PickerDisplayTest::Start(bool windowManager)
+void PickerDisplayTest::Start(bool windowManager,
+                              const std::map<std::string, std::string>& environment)
 {
     fServer =
         std::make_unique<DisplayServer>(DisplayServer::Options{.windowManager = windowManager});
     ASSERT_TRUE(fServer->IsRunning()) << fServer->Error();
-    fSession = std::make_unique<ClientSession>(*fServer);
+    fSession = std::make_unique<ClientSession>(*fServer, environment);
     ASSERT_TRUE(fSession->IsReady());
 }
 
@@ -210,11 +211,15 @@ void PickerDisplayTest::PressRamp(const Panel& panel, int ramp, float fraction)
     fServer->Click(panel.X(control.left + 1 + 255 * fraction), panel.Y(top + 16 * ramp + 8));
 }
 
-ClientSession::ClientSession(DisplayServer& server) : fServer(server)
+ClientSession::ClientSession(DisplayServer& server,
+                             const std::map<std::string, std::string>& environment)
+    : fServer(server)
 {
-    fProgram = std::make_unique<TestProgram>(
-        server, std::vector<std::string>{PICKER_CLIENT_PATH, TINTBAR_PATH,
-                                         "application/x-vnd.Velmoor-Tintbar"});
+    fProgram =
+        std::make_unique<TestProgram>(server,
+                                      std::vector<std::string>{PICKER_CLIENT_PATH, TINTBAR_PATH,
+                                                               "application/x-vnd.Velmoor-Tintbar"},
+                                      environment);
     fReady = fProgram->WaitForLine("ready", nullptr, 10000000);
 }
 

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,7 +38,9 @@ std::string CodeText(uint32 code);
 class ClientSession
 {
 public:
-    explicit ClientSession(velmoor::test::DisplayServer& server);
+    // The environment goes to the client and the pickers it launches.
+    explicit ClientSession(velmoor::test::DisplayServer& server,
+                           const std::map<std::string, std::string>& environment = {});
     ~ClientSession();
     ClientSession(const ClientSession&) = delete;
     ClientSession& operator=(const ClientSession&) = delete;
@@ -120,7 +123,7 @@ public:
     void SetUp() override;
     void TearDown() override;
 
-    void Start(bool windowManager);
+    void Start(bool windowManager, const std::map<std::string, std::string>& environment = {});
     // Launches a picker and waits until its panel is on the screen and, when the client gave
     // a color, until both initial reports have come back.
     Panel Open(const std::string& id, const std::string& options, bool withColor = true);

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -70,6 +71,61 @@ TEST_P(PlacementTest, PanelTakesTitleAndPlaceFromInit)
         EXPECT_EQ(geometry.height, fLayout.height);
         fSession->Command("send " + std::string(c.id) + " clse");
         EXPECT_TRUE(ClientSession::WaitForTeamGone(team));
+    }
+}
+
+// A panel opened near a monitor's right or bottom edge moves left or up just enough to fit on
+// the monitor that holds its invoke point; the screen is 1280 x 800.
+TEST_P(PlacementTest, PanelStaysOnTheMonitorOfItsInvokePoint)
+{
+    const int32 w = fLayout.width, h = fLayout.height;
+    ASSERT_LT(w, 600);
+    ASSERT_LT(h, 600);
+    struct Case
+    {
+        const char* id;
+        const char* point;
+        int32 x, y;
+    };
+    struct Layout
+    {
+        const char* monitors; // empty: what the server reports, the whole screen
+        std::vector<Case> cases;
+    } layouts[] = {
+        {"",
+         {{"inside", "point=200,100", 230, 100},
+          {"right", "point=1080,300", 1280 - w, 300},
+          {"corner", "point=1250,780", 1280 - w, 800 - h},
+          {"bottom", "point=100,700", 130, 800 - h}}},
+        // Two monitors side by side, and a lower one on the left that ends higher up.
+        {"640x800+0+0,640x600+640+0",
+         {{"leftedge", "point=500,100", 640 - w, 100},
+          {"rightmonitor", "point=700,100", 730, 100},
+          {"rightbottom", "point=700,590", 730, 600 - h},
+          {"leftbottom", "point=100,700", 130, 800 - h},
+          {"past", "point=1270,100", 1280 - w, 100}}},
+    };
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.monitors);
+        std::map<std::string, std::string> environment;
+        if (layout.monitors[0] != '\0')
+            environment["VELMOOR_MONITORS"] = layout.monitors;
+        fSession.reset();
+        fServer.reset();
+        ASSERT_NO_FATAL_FAILURE(Start(GetParam(), environment));
+        for (const Case& c : layout.cases) {
+            SCOPED_TRACE(c.id);
+            team_id team = fSession->Launch(c.id, c.point);
+            ASSERT_GT(team, 0);
+            xcb_window_t window = fServer->WaitForWindow(Title(c.id));
+            ASSERT_NE(window, 0u);
+            EXPECT_TRUE(fServer->WaitForGeometry(
+                window,
+                [&](const WindowGeometry& g) { return g.viewable && g.x == c.x && g.y == c.y; }))
+                << "at " << fServer->Geometry(window).x << ", " << fServer->Geometry(window).y;
+            fSession->Command("send " + std::string(c.id) + " clse");
+            EXPECT_TRUE(ClientSession::WaitForTeamGone(team));
+        }
     }
 }
 
