@@ -113,7 +113,7 @@ void Dnd::_TargetDrop(const xcb_client_message_event_t* event)
         // A drop we never agreed to still gets its answer.
         if (source != XCB_NONE && (!fTarget.active || source != fTarget.source)) {
             uint32 data[5] = {event->window, 0, XCB_NONE, 0, 0};
-            _SendClientMessage(source, event->window, fAtoms->finished, data);
+            _SendClientMessage(source, source, fAtoms->finished, data);
         }
         return;
     }
@@ -288,14 +288,14 @@ void Dnd::_TargetSendStatus(bool accept)
     // Bit 1: a position for every move, with no rectangle to spare them.
     uint32 data[5] = {fTarget.window, (accept ? 1u : 0u) | 2u, 0, 0,
                       accept ? fAtoms->actionCopy : xcb_atom_t(XCB_NONE)};
-    _SendClientMessage(fTarget.source, fTarget.window, fAtoms->status, data);
+    _SendClientMessage(fTarget.source, fTarget.source, fAtoms->status, data);
 }
 
 void Dnd::_TargetSendFinished(bool accepted)
 {
     uint32 data[5] = {fTarget.window, accepted ? 1u : 0u,
                       accepted ? fAtoms->actionCopy : xcb_atom_t(XCB_NONE), 0, 0};
-    _SendClientMessage(fTarget.source, fTarget.window, fAtoms->finished, data);
+    _SendClientMessage(fTarget.source, fTarget.source, fAtoms->finished, data);
 }
 
 void Dnd::_TargetSourceGone()

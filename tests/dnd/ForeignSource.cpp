@@ -9,7 +9,8 @@
 //          TYPE=repeat:N          N letters 'a', format 8
 //
 // Lines: ready; status ACCEPTED (when it changes); released (the pointer is free again);
-// request TYPE; finished ACCEPTED.
+// request TYPE; finished ACCEPTED; ignored XdndStatus or XdndFinished (an answer whose window
+// field is not this window or that names another target).
 #include "ForeignPeer.h"
 
 #include <cstdlib>
@@ -161,7 +162,12 @@ int main(int argc, char** argv)
         } else if (type == XCB_CLIENT_MESSAGE) {
             auto* client = reinterpret_cast<xcb_client_message_event_t*>(event);
             std::string name = peer.AtomName(client->type);
-            if (name == "XdndStatus") {
+            // As GTK and Qt do: an answer counts only when its window field is this source
+            // window and it names the current target.
+            bool answer = name == "XdndStatus" || name == "XdndFinished";
+            if (answer && (client->window != window || client->data.data32[0] != target)) {
+                foreign::Say("ignored " + name);
+            } else if (name == "XdndStatus") {
                 if (dieAfterStatus)
                     _exit(0);
                 int now = client->data.data32[1] & 1;
