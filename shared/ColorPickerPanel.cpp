@@ -81,6 +81,10 @@ ColorPickerPanel::ColorPickerPanel(BView* picker, BMessage* message, color_contr
 
 ColorPickerPanel::~ColorPickerPanel()
 {
+    // Saved before the client hears 'quit': a panel it opens next must find the new swatches.
+    // The palette's own save when the window destroys it then finds nothing left to write.
+    if (fColorContainersView != nullptr)
+        fColorContainersView->SaveSettings();
     fClient.SendMessage(kServerQuitting);
 }
 

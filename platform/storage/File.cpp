@@ -75,12 +75,15 @@ status_t BFile::SetTo(const char* path, uint32 openMode)
     if ((openMode & B_ERASE_FILE) != 0 && (openMode & B_ACCESS_MODE_MASK) == B_READ_ONLY)
         return fStatus = B_BAD_VALUE;
 
+    // O_NONBLOCK only for the open: a FIFO in a file's place would otherwise hold the caller
+    // until some writer or reader comes.
     int fd;
     do {
-        fd = open(path, flags, 0644);
+        fd = open(path, flags | O_NONBLOCK, 0644);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return fStatus = velmoor::StatusFromErrno(errno);
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     struct stat info;
     if (fstat(fd, &info) != 0) {
         status = velmoor::StatusFromErrno(errno);

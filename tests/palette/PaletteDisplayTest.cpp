@@ -7,6 +7,7 @@
 #include "ColorPickerPanel.h"
 #include "Tintbar.h"
 
+#include <Message.h>
 #include <Window.h>
 
 #include "DisplayHarness.h"
@@ -79,10 +80,11 @@ public:
         int32 Y(float y) const { return geometry.y + static_cast<int32>(y); }
     };
 
-    Panel Open(const std::string& id, const std::string& color)
+    Panel Open(const std::string& id, const std::string& color,
+               const std::string& point = "300,200")
     {
         Panel panel;
-        panel.team = fSession->Launch(id, "point=300,200 color=" + color);
+        panel.team = fSession->Launch(id, "point=" + point + " color=" + color);
         EXPECT_GT(panel.team, 0);
         panel.window = fServer->WaitForWindow("Select \"" + id + "\" color");
         EXPECT_NE(panel.window, 0u);
@@ -163,4 +165,62 @@ TEST_P(PaletteDisplayTest, DroppedColorIsThereWhenTheNextPickerOpens)
     EXPECT_TRUE(Shows(second, to, kColor)) << "the color was not kept";
     // Its neighbours kept theirs.
     EXPECT_TRUE(Shows(second, Center(fSwatches[4]), Rgb{255, 255, 255}));
+}
+
+TEST_P(PaletteDisplayTest, TheClientHearsQuitOnlyOnceTheSwatchesAreSaved)
+{
+    Panel panel = Open("Saved", "10,200,30,255");
+    BPoint from = Center(fLayout.preview);
+    BPoint to = Center(fSwatches[6]);
+    ASSERT_TRUE(Shows(panel, from, Rgb{10, 200, 30}));
+    fServer->Drag(panel.X(from.x), panel.Y(from.y), panel.X(to.x), panel.Y(to.y), 12, 20000);
+    ASSERT_TRUE(Shows(panel, to, Rgb{10, 200, 30})) << "the swatch did not take the color";
+    ASSERT_TRUE(fServer->WaitForPointerFree());
+    BPoint ok = Center(fLayout.ok);
+    fServer->Click(panel.X(ok.x), panel.Y(ok.y));
+    size_t index;
+    ASSERT_TRUE(fSession->WaitForCode("Saved", 'quit', &index))
+        << Describe(fSession->Messages("Saved"));
+    // The file as the client found it on handling 'quit': what a panel it opened then loads.
+    BMessage settings;
+    ASSERT_EQ(fSession->Messages("Saved")[index].message.FindMessage("client:settings", &settings),
+              B_OK)
+        << "no settings file yet";
+    int32 stored = -1;
+    EXPECT_EQ(settings.FindInt32("color_well", 6, &stored), B_OK);
+    EXPECT_EQ(stored, 0x000AC81E);
+}
+
+TEST_P(PaletteDisplayTest, TwoPanelsOpenAtOnceKeepEachOthersSwatches)
+{
+    const Rgb kRed{200, 20, 20}, kBlue{20, 20, 200};
+    Panel triangle = Open("Triangle", "200,20,20,255", "100,40");
+    Panel circle = Open("Circle", "20,20,200,255", "100,420");
+    ASSERT_GE(circle.geometry.y, triangle.geometry.y + triangle.geometry.height)
+        << "the panels overlap";
+    BPoint from = Center(fLayout.preview);
+    struct Step
+    {
+        Panel* panel;
+        int32 swatch;
+        Rgb color;
+    } steps[] = {{&triangle, 2, kRed}, {&circle, 9, kBlue}};
+    for (const Step& step : steps) {
+        BPoint to = Center(fSwatches[step.swatch]);
+        ASSERT_TRUE(Shows(*step.panel, from, step.color));
+        fServer->Drag(step.panel->X(from.x), step.panel->Y(from.y), step.panel->X(to.x),
+                      step.panel->Y(to.y), 12, 20000);
+        ASSERT_TRUE(Shows(*step.panel, to, step.color)) << "swatch " << step.swatch;
+        ASSERT_TRUE(fServer->WaitForPointerFree());
+    }
+    // The Triangle's panel closes first, then the Circle's, which loaded the file before the
+    // Triangle's save.
+    for (Panel* panel : {&triangle, &circle}) {
+        BPoint ok = Center(fLayout.ok);
+        fServer->Click(panel->X(ok.x), panel->Y(ok.y));
+        ASSERT_TRUE(ClientSession::WaitForTeamGone(panel->team));
+    }
+    Panel next = Open("Square", "255,255,0,255");
+    EXPECT_TRUE(Shows(next, Center(fSwatches[2]), kRed)) << "the first panel's swatch was lost";
+    EXPECT_TRUE(Shows(next, Center(fSwatches[9]), kBlue)) << "the second panel's swatch was lost";
 }

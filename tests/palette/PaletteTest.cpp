@@ -10,13 +10,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <random>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using velmoor::test::RunProgram;
@@ -291,4 +296,203 @@ TEST_F(PaletteTest, TheLastPaletteClosedWins)
     EXPECT_EQ(Wells(ReadSettings())[0], 0x00FF0000);
     second.Close();
     EXPECT_EQ(Wells(ReadSettings())[0], 0x000000FF);
+}
+
+TEST_F(PaletteTest, TwoPalettesOpenAtOnceKeepEachOthersSwatches)
+{
+    Palette triangle(4);
+    Palette circle(2);
+    triangle.Swatch(3)->SetColor(make_color(255, 0, 0));
+    circle.Swatch(5)->SetColor(make_color(0, 0, 255));
+    triangle.Close();
+    circle.Close();
+    std::vector<int32> wells = Wells(ReadSettings());
+    ASSERT_EQ(wells.size(), static_cast<size_t>(kColorContainerCount));
+    EXPECT_EQ(wells[3], 0x00FF0000);
+    EXPECT_EQ(wells[5], 0x000000FF);
+    EXPECT_EQ(wells[4], 0x00FFFFFF);
+    Palette next(4);
+    EXPECT_EQ(next.Swatch(3)->GetColor(), make_color(255, 0, 0, 255));
+    EXPECT_EQ(next.Swatch(5)->GetColor(), make_color(0, 0, 255, 255));
+}
+
+TEST_F(PaletteTest, ASaveKeepsWhatAnotherProgramWroteMeanwhile)
+{
+    BMessage stored('Old!');
+    stored.AddInt32("color_well", 0x00111111);
+    WriteSettings(stored);
+    Palette palette(4);
+    palette.Swatch(1)->SetColor(make_color(0, 255, 0));
+    BMessage meanwhile('New!');
+    meanwhile.AddString("note", "written while the panel was open");
+    meanwhile.AddInt32("color_well", 0x00222222);
+    meanwhile.AddInt32("color_well", 0x00333333);
+    meanwhile.AddInt32("color_well", 0x00444444);
+    WriteSettings(meanwhile);
+    palette.Close();
+    BMessage saved = ReadSettings();
+    EXPECT_EQ(saved.what, static_cast<uint32>('New!'));
+    EXPECT_STREQ(saved.GetString("note"), "written while the panel was open");
+    std::vector<int32> wells = Wells(saved);
+    ASSERT_EQ(wells.size(), static_cast<size_t>(kColorContainerCount));
+    EXPECT_EQ(wells[0], 0x00222222);
+    EXPECT_EQ(wells[1], 0x0000FF00);
+    EXPECT_EQ(wells[2], 0x00444444);
+    EXPECT_EQ(wells[3], 0x00FFFFFF);
+}
+
+TEST_F(PaletteTest, SavesOfKilledProcessesLeaveNothingBehindAfterTheNextSave)
+{
+    // Two process ids that no process holds: children that have been reaped.
+    std::vector<pid_t> dead;
+    for (int i = 0; i < 2; i++) {
+        pid_t child = fork();
+        if (child == 0)
+            _exit(0);
+        ASSERT_GT(child, 0);
+        waitpid(child, nullptr, 0);
+        dead.push_back(child);
+    }
+    std::vector<std::string> stale;
+    for (pid_t pid : dead) {
+        stale.push_back(SettingsFile() + ".saving." + std::to_string(pid));
+        ASSERT_TRUE(velmoor::test::WriteFile(stale.back(), std::string(4096, 'x')));
+    }
+    // A save in progress in a living process is not touched; nor is a file of another name.
+    std::string living = SettingsFile() + ".saving." + std::to_string(getppid());
+    std::string other = fSettingsDir + "/Color_container_settings.saving.notes";
+    ASSERT_TRUE(velmoor::test::WriteFile(living, "busy"));
+    ASSERT_TRUE(velmoor::test::WriteFile(other, "mine"));
+    {
+        Palette palette(4);
+    }
+    for (const std::string& path : stale)
+        EXPECT_NE(access(path.c_str(), F_OK), 0) << path;
+    EXPECT_EQ(access(living.c_str(), F_OK), 0);
+    EXPECT_EQ(access(other.c_str(), F_OK), 0);
+    EXPECT_EQ(Wells(ReadSettings()).size(), static_cast<size_t>(kColorContainerCount));
+}
+
+// What stands in the settings file's place, what the palette reports, and what is there after
+// it has been saved.
+TEST_F(PaletteTest, OddThingsInTheFilesPlaceNeverHangAndAreNotDestroyed)
+{
+    const std::string kTarget = fEnvironment.Root() + "/dotfiles/colors";
+    ASSERT_EQ(mkdir((fEnvironment.Root() + "/dotfiles").c_str(), 0700), 0);
+    BMessage stored('Dots');
+    stored.AddInt32("color_well", 0x00123456);
+    struct Case
+    {
+        const char* what;
+        std::function<void()> make;
+        const char* loadReport;
+        const char* saveReport;
+        rgb_color first; // swatch 0 as loaded
+        std::function<void()> check;
+    };
+    auto fileType = [](const std::string& path) {
+        struct stat info;
+        return lstat(path.c_str(), &info) == 0 ? (info.st_mode & S_IFMT) : 0;
+    };
+    const Case cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(SettingsFile().c_str(), 0600), 0); }, kNoFile,
+         "ColorPickerPanel::_SaveSettings() - error creating file: Operation not allowed\n",
+         make_color(255, 255, 255, 255),
+         [&] { EXPECT_EQ(fileType(SettingsFile()), static_cast<unsigned>(S_IFIFO)); }},
+        {"a folder", [&] { ASSERT_EQ(mkdir(SettingsFile().c_str(), 0700), 0); }, kNoFile,
+         "ColorPickerPanel::_SaveSettings() - error creating file: Is a directory\n",
+         make_color(255, 255, 255, 255),
+         [&] { EXPECT_EQ(fileType(SettingsFile()), static_cast<unsigned>(S_IFDIR)); }},
+        {"a symbolic link to a file",
+         [&] {
+             BFile file(kTarget.c_str(), 0x601);
+             ASSERT_EQ(stored.Flatten(&file), B_OK);
+             ASSERT_EQ(symlink("../../dotfiles/colors", SettingsFile().c_str()), 0);
+         },
+         "", "", make_color(0x12, 0x34, 0x56, 255),
+         [&] {
+             EXPECT_EQ(fileType(SettingsFile()), static_cast<unsigned>(S_IFLNK));
+             BMessage saved = ReadSettings();
+             EXPECT_EQ(saved.what, static_cast<uint32>('Dots'));
+             std::vector<int32> wells = Wells(saved);
+             ASSERT_EQ(wells.size(), static_cast<size_t>(kColorContainerCount));
+             EXPECT_EQ(wells[0], 0x00123456);
+             EXPECT_EQ(wells[1], 0x00FF8000);
+         }},
+        {"a symbolic link to nothing yet",
+         [&] { ASSERT_EQ(symlink(kTarget.c_str(), SettingsFile().c_str()), 0); }, kNoFile, "",
+         make_color(255, 255, 255, 255),
+         [&] {
+             EXPECT_EQ(fileType(SettingsFile()), static_cast<unsigned>(S_IFLNK));
+             EXPECT_EQ(fileType(kTarget), static_cast<unsigned>(S_IFREG));
+             std::vector<int32> wells = Wells(ReadSettings());
+             ASSERT_EQ(wells.size(), static_cast<size_t>(kColorContainerCount));
+             EXPECT_EQ(wells[1], 0x00FF8000);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        std::string loadReport, saveReport;
+        rgb_color first{};
+        std::atomic<bool> done{false};
+        // In a thread of its own, so that a palette stuck opening a FIFO fails the test instead
+        // of hanging it: a writer opening the FIFO lets it go.
+        std::thread panel([&] {
+            testing::internal::CaptureStderr();
+            Palette palette(4);
+            loadReport = testing::internal::GetCapturedStderr();
+            first = palette.Swatch(0)->GetColor();
+            palette.Swatch(1)->SetColor(make_color(255, 128, 0));
+            testing::internal::CaptureStderr();
+            palette.Close();
+            saveReport = testing::internal::GetCapturedStderr();
+            done = true;
+        });
+        bool finished = velmoor::test::WaitFor([&] { return done.load(); }, 10000000);
+        if (!finished) {
+            int release = open(SettingsFile().c_str(), O_WRONLY | O_NONBLOCK);
+            velmoor::test::WaitFor([&] { return done.load(); }, 10000000);
+            if (release >= 0)
+                close(release);
+        }
+        panel.join();
+        EXPECT_TRUE(finished) << "the palette did not come back from the file";
+        EXPECT_EQ(loadReport, c.loadReport);
+        EXPECT_EQ(saveReport, c.saveReport);
+        EXPECT_EQ(first, c.first);
+        c.check();
+        std::error_code ignored;
+        std::filesystem::remove_all(SettingsFile(), ignored);
+        std::filesystem::remove(kTarget, ignored);
+    }
+}
+
+TEST_F(PaletteTest, AFileThisUserCannotReadIsReportedAndKept)
+{
+    BMessage stored('Kept');
+    stored.AddInt32("color_well", 0x00654321);
+    WriteSettings(stored);
+    ASSERT_EQ(chmod(SettingsFile().c_str(), 0), 0);
+    std::string output;
+    int status;
+    if (geteuid() == 0) {
+        // Root reads anything: the palette runs as nobody, who may enter the folders.
+        for (std::string dir = fSettingsDir; dir.size() > 1; dir = dir.substr(0, dir.rfind('/')))
+            chmod(dir.c_str(), 0777);
+        status = RunProgram({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                             PALETTE_SAVER_PATH, "once"},
+                            &output);
+        chmod(fSettingsDir.c_str(), 0700);
+    } else {
+        status = RunProgram({PALETTE_SAVER_PATH, "once"}, &output);
+    }
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(output, std::string(kNoFile) +
+                          "ColorPickerPanel::_SaveSettings() - error creating file: "
+                          "Permission denied\n");
+    ASSERT_EQ(chmod(SettingsFile().c_str(), 0600), 0);
+    BMessage kept = ReadSettings();
+    EXPECT_EQ(kept.what, static_cast<uint32>('Kept'));
+    EXPECT_EQ(Wells(kept), std::vector<int32>{0x00654321});
 }

@@ -13,13 +13,18 @@
 //   ready
 //   launched ID STATUS TEAM BEFORE AFTER     the launch's result and the times around it
 //   recv ID TIME HEX                         a message received, flattened, with system_time()
+// A 'quit' is printed with the settings file as the client found it on handling the 'quit'
+// (the message field "client:settings"), which is what a panel opened then would load.
 #include <AppDefs.h>
 #include <Application.h>
+#include <File.h>
+#include <FindDirectory.h>
 #include <Looper.h>
 #include <Message.h>
 #include <Messenger.h>
 #include <MimeType.h>
 #include <OS.h>
+#include <Path.h>
 #include <Roster.h>
 #include <TypeConstants.h>
 
@@ -86,6 +91,16 @@ public:
         if (message->what == kOpenConnection) {
             std::lock_guard<std::mutex> lock(fLock);
             message->FindMessenger(kServerAddressField, &fServer);
+        }
+        if (message->what == kServerQuitting) {
+            BPath path;
+            BMessage settings;
+            if (find_directory(B_USER_SETTINGS_DIRECTORY, &path, false) == B_OK &&
+                path.Append("Color_container_settings") == B_OK) {
+                BFile file(path.Path(), B_READ_ONLY);
+                if (file.InitCheck() == B_OK && settings.Unflatten(&file) == B_OK)
+                    message->AddMessage("client:settings", &settings);
+            }
         }
         PrintLine("recv " + fId + " " + std::to_string(now) + " " + Hex(*message));
     }
