@@ -4,6 +4,26 @@
 
 #include <Message.h>
 
+// A message keeps all its bytes in three buffers, so that building one (and unflattening one,
+// which the transport does for every message) costs a few allocations, not a few per field:
+// the names, each with its terminator, in fNames; the items, field after field and item after
+// item, in fData; and for each variable-size field the end of each item (relative to the
+// field's first byte) in fEnds, field after field. A fixed-size field needs no ends.
+struct BMessage::Field
+{
+    uint32 nameOffset = 0;
+    uint32 nameLength = 0;
+    type_code type = 0;
+    bool fixedSize = false;
+    uint32 count = 0;
+    uint32 dataOffset = 0;
+    uint32 dataSize = 0;
+    uint32 itemSize = 0;   // fixed-size fields
+    uint32 endsOffset = 0; // variable-size fields
+
+    int32 Count() const { return static_cast<int32>(count); }
+};
+
 namespace velmoor {
 
 // Upper limits of the flat form; Unflatten refuses anything larger.
@@ -13,7 +33,8 @@ constexpr size_t kMaxItemCount = 1 << 20;
 constexpr size_t kFlatHeaderSize = 36;
 constexpr uint32 kFlatMagic = 'VMS1';
 
-struct MessageAccess {
+struct MessageAccess
+{
     static void SetDropped(BMessage& message, bool dropped, BPoint dropPoint = BPoint(),
                            BPoint dropOffset = BPoint())
     {

@@ -6,6 +6,7 @@
 #include <Window.h>
 
 #include "interface/Backend.h"
+#include "interface/PixelGeometry.h"
 #include "interface/ViewPrivate.h"
 #include "interface/WindowPrivate.h"
 
@@ -13,26 +14,13 @@
 #include <cmath>
 #include <cstring>
 
+using velmoor::Intersect;
+using velmoor::IsEmpty;
+using velmoor::RoundToPixel;
 using velmoor::ViewAccess;
 using velmoor::ViewState;
 
 namespace {
-
-int32 RoundToPixel(float value)
-{
-    return static_cast<int32>(std::floor(value + 0.5f));
-}
-
-bool IsEmpty(const clipping_rect& r)
-{
-    return r.left > r.right || r.top > r.bottom;
-}
-
-clipping_rect Intersect(const clipping_rect& a, const clipping_rect& b)
-{
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-            std::min(a.bottom, b.bottom)};
-}
 
 // The pixels of a view's frame in host coordinates, its parent's origin being parentOrigin.
 clipping_rect FrameInHost(BRect frame, BPoint parentOrigin)

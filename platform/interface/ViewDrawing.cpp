@@ -8,6 +8,7 @@
 #include <Region.h>
 #include <Shape.h>
 
+#include "interface/PixelGeometry.h"
 #include "interface/ViewPrivate.h"
 #include "interface/drawing/FontEngine.h"
 #include "interface/drawing/Painter.h"
@@ -20,15 +21,11 @@ using velmoor::Painter;
 using velmoor::PaintStyle;
 using velmoor::Path;
 using velmoor::PixelBuffer;
+using velmoor::RoundToPixel;
 using velmoor::ViewAccess;
 using velmoor::ViewState;
 
 namespace {
-
-int32 RoundToPixel(float value)
-{
-    return static_cast<int32>(std::floor(value + 0.5f));
-}
 
 // Everything a drawing call needs, gathered once per call.
 class DrawingContext

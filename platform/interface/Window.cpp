@@ -9,6 +9,7 @@
 #include "app/ApplicationWindows.h"
 #include "interface/Backend.h"
 #include "interface/Monitors.h"
+#include "interface/PixelGeometry.h"
 #include "interface/ViewPrivate.h"
 #include "interface/WindowIcon.h"
 #include "interface/WindowPrivate.h"
@@ -19,20 +20,12 @@
 #include <cstring>
 #include <functional>
 
+using velmoor::IsEmpty;
+using velmoor::RoundToPixel;
 using velmoor::ViewAccess;
 using velmoor::WindowPrivate;
 
 namespace {
-
-int32 RoundToPixel(float value)
-{
-    return static_cast<int32>(std::floor(value + 0.5f));
-}
-
-bool IsEmpty(const clipping_rect& r)
-{
-    return r.left > r.right || r.top > r.bottom;
-}
 
 void LookAndFeelFromType(window_type type, window_look* look, window_feel* feel)
 {

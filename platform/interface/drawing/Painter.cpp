@@ -3,6 +3,7 @@
 #include <Bitmap.h>
 
 #include "interface/ColorSpaces.h"
+#include "interface/PixelGeometry.h"
 #include "interface/RegionAccess.h"
 #include "interface/drawing/FontEngine.h"
 
@@ -33,17 +34,6 @@ struct CairoDeleter
 };
 using SurfacePtr = std::unique_ptr<cairo_surface_t, CairoSurfaceDeleter>;
 using ContextPtr = std::unique_ptr<cairo_t, CairoDeleter>;
-
-bool IsEmpty(const clipping_rect& r)
-{
-    return r.left > r.right || r.top > r.bottom;
-}
-
-clipping_rect Intersect(const clipping_rect& a, const clipping_rect& b)
-{
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-            std::min(a.bottom, b.bottom)};
-}
 
 // (a * b + 127) / 255 without a division.
 inline uint32 Mul255(uint32 a, uint32 b)

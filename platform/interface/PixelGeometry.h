@@ -1,0 +1,32 @@
+// Whole-pixel geometry shared by the views, the window and the painter. A clipping_rect is
+// inclusive on every side, so one whose right is left of its left holds no pixel.
+#ifndef VELMOOR_INTERFACE_PIXEL_GEOMETRY_H
+#define VELMOOR_INTERFACE_PIXEL_GEOMETRY_H
+
+#include <Region.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace velmoor {
+
+// Halves round up, on both sides of zero, so a shape moved by a whole pixel keeps its size.
+inline int32 RoundToPixel(float value)
+{
+    return static_cast<int32>(std::floor(value + 0.5f));
+}
+
+inline bool IsEmpty(const clipping_rect& r)
+{
+    return r.left > r.right || r.top > r.bottom;
+}
+
+inline clipping_rect Intersect(const clipping_rect& a, const clipping_rect& b)
+{
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+            std::min(a.bottom, b.bottom)};
+}
+
+} // namespace velmoor
+
+#endif // VELMOOR_INTERFACE_PIXEL_GEOMETRY_H
