@@ -6,8 +6,6 @@
 
 #include <InterfaceDefs.h>
 #include <Message.h>
-#include <MessageRunner.h>
-#include <Messenger.h>
 #include <OS.h>
 #include <Window.h>
 
@@ -19,16 +17,14 @@ constexpr bigtime_t kFallbackDragDelay = 300000;
 
 ColorContainer::ColorContainer(BRect frame)
     : BView(frame, "ColorContainer", B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW),
-      fColor(make_color(0, 0, 0, 0)), fMessageRunner(nullptr), fLastClickWasSingle(false)
+      fColor(make_color(0, 0, 0, 0)), fDrag([this](BPoint where) { _DragColor(where); }),
+      fLastClickWasSingle(false)
 {
     SetExplicitMinSize(BSize(frame.Width(), frame.Height()));
     SetExplicitMaxSize(BSize(frame.Width(), frame.Height()));
 }
 
-ColorContainer::~ColorContainer()
-{
-    delete fMessageRunner;
-}
+ColorContainer::~ColorContainer() = default;
 
 rgb_color ColorContainer::GetColor() const
 {
@@ -74,9 +70,7 @@ void ColorContainer::MouseDown(BPoint where)
         bigtime_t delay;
         if (get_click_speed(&delay) != B_OK || delay <= 0)
             delay = kFallbackDragDelay;
-        delete fMessageRunner;
-        BMessage tick(kMsgMessageRunner);
-        fMessageRunner = new (std::nothrow) BMessageRunner(BMessenger(this), &tick, delay, 1);
+        fDrag.Press(this, delay);
         SetMouseEventMask(B_POINTER_EVENTS, B_LOCK_WINDOW_FOCUS | B_SUSPEND_VIEW_FOCUS);
     }
     BView::MouseDown(where);
@@ -84,15 +78,13 @@ void ColorContainer::MouseDown(BPoint where)
 
 void ColorContainer::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
 {
-    if (fMessageRunner != nullptr)
-        _DragColor(where);
+    fDrag.Moved(where);
     BView::MouseMoved(where, transit, dragMessage);
 }
 
 void ColorContainer::MouseUp(BPoint where)
 {
-    delete fMessageRunner;
-    fMessageRunner = nullptr;
+    fDrag.Release();
     BView::MouseUp(where);
 }
 
@@ -102,14 +94,8 @@ void ColorContainer::MessageReceived(BMessage* message)
         rgb_color color;
         if (FindFirstColor(message, &color))
             SetColor(color);
-    } else if (message->what == kMsgMessageRunner) {
-        // A tick that was already queued when the press ended starts nothing.
-        if (fMessageRunner != nullptr) {
-            BPoint where;
-            uint32 buttons;
-            GetMouse(&where, &buttons, true);
-            _DragColor(where);
-        }
+    } else {
+        fDrag.TakeTick(this, message);
     }
     BView::MessageReceived(message);
 }

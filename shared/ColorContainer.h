@@ -5,12 +5,9 @@
 #ifndef COLOR_CONTAINER_H
 #define COLOR_CONTAINER_H
 
+#include "DelayedDrag.h"
+
 #include <View.h>
-
-class BMessageRunner;
-
-// Sent by the swatch to itself when a press has been held for the drag delay.
-constexpr uint32 kMsgMessageRunner = 'MsgR';
 
 class ColorContainer : public BView
 {
@@ -35,7 +32,7 @@ private:
     void _HandColorToPicker();
 
     rgb_color fColor;
-    BMessageRunner* fMessageRunner;
+    DelayedDrag fDrag;
     bool fLastClickWasSingle;
 };
 

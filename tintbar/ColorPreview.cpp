@@ -1,17 +1,12 @@
 #include "ColorPreview.h"
 
-#include "ColorContainer.h"
 #include "ColorPickerProtocol.h"
 #include "DraggedColor.h"
 
 #include <Bitmap.h>
 #include <InterfaceDefs.h>
 #include <Message.h>
-#include <MessageRunner.h>
-#include <Messenger.h>
 #include <OS.h>
-
-#include <new>
 
 namespace {
 
@@ -23,14 +18,11 @@ constexpr bigtime_t kDragDelay = 300000;
 ColorPreview::ColorPreview(BRect frame, const char* name, const char* label, BMessage* message,
                            uint32 resizingMode, uint32 flags)
     : BControl(frame, name, label, message, resizingMode, flags),
-      fColor(make_color(255, 0, 0, 255)), fMessageRunner(nullptr)
+      fColor(make_color(255, 0, 0, 255)), fDrag([this](BPoint where) { _DragColor(where); })
 {
 }
 
-ColorPreview::~ColorPreview()
-{
-    delete fMessageRunner;
-}
+ColorPreview::~ColorPreview() = default;
 
 rgb_color ColorPreview::Color() const
 {
@@ -76,23 +68,19 @@ void ColorPreview::Draw(BRect)
 
 void ColorPreview::MouseDown(BPoint where)
 {
-    delete fMessageRunner;
-    BMessage tick(kMsgMessageRunner);
-    fMessageRunner = new (std::nothrow) BMessageRunner(BMessenger(this), &tick, kDragDelay, 1);
+    fDrag.Press(this, kDragDelay);
     BControl::MouseDown(where);
 }
 
 void ColorPreview::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
 {
-    if (fMessageRunner != nullptr)
-        _DragColor(where);
+    fDrag.Moved(where);
     BControl::MouseMoved(where, transit, dragMessage);
 }
 
 void ColorPreview::MouseUp(BPoint where)
 {
-    delete fMessageRunner;
-    fMessageRunner = nullptr;
+    fDrag.Release();
     BControl::MouseUp(where);
 }
 
@@ -103,16 +91,8 @@ void ColorPreview::MessageReceived(BMessage* message)
         Invoke(message);
         return;
     }
-    if (message->what == kMsgMessageRunner) {
-        // A tick already queued when the press ended starts nothing: no button is held.
-        if (fMessageRunner != nullptr) {
-            BPoint where;
-            uint32 buttons;
-            GetMouse(&where, &buttons, true);
-            _DragColor(where);
-        }
+    if (fDrag.TakeTick(this, message))
         return;
-    }
     BControl::MessageReceived(message);
 }
 

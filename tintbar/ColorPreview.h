@@ -7,9 +7,9 @@
 #ifndef COLOR_PREVIEW_H
 #define COLOR_PREVIEW_H
 
-#include <Control.h>
+#include "DelayedDrag.h"
 
-class BMessageRunner;
+#include <Control.h>
 
 class ColorPreview : public BControl
 {
@@ -33,7 +33,7 @@ private:
     void _DragColor(BPoint where);
 
     rgb_color fColor;
-    BMessageRunner* fMessageRunner; // the drag delay of the press in progress, else null
+    DelayedDrag fDrag;
 };
 
 #endif // COLOR_PREVIEW_H
