@@ -268,22 +268,22 @@ TEST_F(ControlsDisplay, TextControlTakesHexDigitsUpToItsLimit)
     ASSERT_TRUE(WaitForCount('entr', 1));
 
     // Copy goes to the desktop's clipboard, where another program finds it, and pastes.
-    PressKey("a", false, true);
-    PressKey("c", false, true);
+    PressKey("a", KeyModifier::kControl);
+    PressKey("c", KeyModifier::kControl);
     std::string clipboard;
     ASSERT_TRUE(WaitFor([&] { return ReadClipboard(&clipboard) && clipboard == "12aF39"; }))
         << "clipboard holds \"" << clipboard << "\"";
     Click(Center(window, other->TextView()));
     ASSERT_TRUE(
         WaitFor([&] { return Locked(window, [&] { return other->TextView()->IsFocus(); }); }));
-    PressKey("v", false, true);
+    PressKey("v", KeyModifier::kControl);
     ASSERT_TRUE(WaitFor(
         [&] { return Locked(window, [&] { return std::string(other->Text()); }) == "12aF39"; }));
 
     // Selecting with Shift and the arrows, then typing over the selection.
     PressKey("End");
-    PressKey("Left", true);
-    PressKey("Left", true);
+    PressKey("Left", KeyModifier::kShift);
+    PressKey("Left", KeyModifier::kShift);
     Type("zz");
     ASSERT_TRUE(WaitFor(
         [&] { return Locked(window, [&] { return std::string(other->Text()); }) == "12aFzz"; }));
@@ -384,7 +384,7 @@ TEST_F(ControlsDisplay, ColorControlSendsOnClickAndDragAndFollows)
     Click(Center(window, blue->TextView()));
     ASSERT_TRUE(
         WaitFor([&] { return Locked(window, [&] { return blue->TextView()->IsFocus(); }); }));
-    PressKey("a", false, true);
+    PressKey("a", KeyModifier::kControl);
     ASSERT_TRUE(WaitFor([&] {
         return Locked(window, [&] {
             int32 start, end;

@@ -628,6 +628,61 @@ bool DisplayServer::WaitForPointerFree(Microseconds timeout)
     return false;
 }
 
+bool DisplayServer::InputIsGrabbed()
+{
+    ReplyPtr<xcb_grab_keyboard_reply_t> keyboard(
+        xcb_grab_keyboard_reply(fConnection,
+                                xcb_grab_keyboard(fConnection, 0, fRoot, XCB_CURRENT_TIME,
+                                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                nullptr));
+    bool keyboardTaken = keyboard && keyboard->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+    if (keyboard && keyboard->status == XCB_GRAB_STATUS_SUCCESS)
+        xcb_ungrab_keyboard(fConnection, XCB_CURRENT_TIME);
+    ReplyPtr<xcb_grab_pointer_reply_t> pointer(xcb_grab_pointer_reply(
+        fConnection,
+        xcb_grab_pointer(fConnection, 0, fRoot, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
+                         XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+        nullptr));
+    bool pointerTaken = pointer && pointer->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+    if (pointer && pointer->status == XCB_GRAB_STATUS_SUCCESS)
+        xcb_ungrab_pointer(fConnection, XCB_CURRENT_TIME);
+    Sync();
+    return keyboardTaken && pointerTaken;
+}
+
+bool DisplayServer::ReadClipboard(std::string* text, Microseconds timeout)
+{
+    xcb_window_t window = xcb_generate_id(fConnection);
+    xcb_create_window(fConnection, XCB_COPY_FROM_PARENT, window, fRoot, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_atom_t property = _Atom("VELMOOR_TEST_CLIP");
+    xcb_convert_selection(fConnection, window, _Atom("CLIPBOARD"), _Atom("UTF8_STRING"), property,
+                          XCB_CURRENT_TIME);
+    xcb_flush(fConnection);
+    bool answered = false;
+    bool got = false;
+    for (Microseconds deadline = Now() + timeout; !answered && Now() < deadline;) {
+        ReplyPtr<xcb_generic_event_t> event(xcb_poll_for_event(fConnection));
+        if (!event) {
+            Pause(2000);
+            continue;
+        }
+        if ((event->response_type & 0x7f) != XCB_SELECTION_NOTIFY)
+            continue;
+        auto* notify = reinterpret_cast<xcb_selection_notify_event_t*>(event.get());
+        if (notify->requestor != window)
+            continue;
+        answered = true;
+        if (notify->property != XCB_NONE) {
+            *text = PropertyBytes(window, "VELMOOR_TEST_CLIP");
+            got = true;
+        }
+    }
+    xcb_destroy_window(fConnection, window);
+    xcb_flush(fConnection);
+    return got;
+}
+
 xcb_window_t DisplayServer::InputFocus()
 {
     ReplyPtr<xcb_get_input_focus_reply_t> reply(

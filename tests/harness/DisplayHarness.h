@@ -153,6 +153,12 @@ public:
     xcb_window_t InputFocus();
     // Waits until no program holds the pointer (a drag keeps it until the drop is answered).
     bool WaitForPointerFree(Microseconds timeout = kDefaultTimeout);
+    // True while some program holds both the keyboard and the pointer (as an open menu does):
+    // a grab by the harness finds them taken.
+    bool InputIsGrabbed();
+    // Reads the CLIPBOARD selection as UTF-8 text the way another program does; false when
+    // nobody answers in time or the owner refuses.
+    bool ReadClipboard(std::string* text, Microseconds timeout = 3000000);
     // The pointer's shape now, from XFixes.
     CursorImage Cursor();
 
