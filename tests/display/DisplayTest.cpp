@@ -217,13 +217,17 @@ TEST_P(DisplayTest, ClicksDeliverMouseDownWithWhereButtonsAndClicks)
     EXPECT_EQ(line, "down 60 40 buttons 1 clicks 2");
 }
 
-TEST_P(DisplayTest, MovesAreNeverMergedAcrossAPressOrARelease)
+// Without a window manager only: a window manager's synchronous button grab freezes the
+// pointer at each press, and the X server then hands the queued moves and release back merged,
+// whatever the program does.
+class BareDisplayTest : public DisplayTest
 {
-    if (GetParam()) {
-        GTEST_SKIP() << "a window manager's synchronous button grab freezes the pointer at each "
-                        "press, and the X server then hands the queued moves and release back "
-                        "merged, whatever the program does";
-    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Desktop, BareDisplayTest, ::testing::Values(false), Name);
+
+TEST_P(BareDisplayTest, MovesAreNeverMergedAcrossAPressOrARelease)
+{
     auto program = Start({"--title", "Order", "--frame", "100,100,299,199"});
     Placed placed = WaitShown(*program, "Order");
     ASSERT_NE(placed.window, 0u);
