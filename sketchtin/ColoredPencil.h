@@ -1,0 +1,43 @@
+// ColoredPencil: one pencil of the pencil case, a 20 x 45 control that shows a sharpened pencil
+// in its color and sends that color to its target when pressed (B_VALUE_CHANGED with
+// "be:value" and "when"). The control fills itself with the color and draws an 8-bit
+// color-mapped picture over it whose lead and body are transparent; the picture is the same
+// for every color and is put into the bitmap once, when the pencil is attached.
+//
+// Everything runs in the thread of the window that holds the pencil.
+#ifndef COLORED_PENCIL_H
+#define COLORED_PENCIL_H
+
+#include <Control.h>
+
+class BBitmap;
+
+class ColoredPencil : public BControl
+{
+public:
+    // Colorless: (0, 0, 0, 0).
+    ColoredPencil();
+    // The color as given, alpha included.
+    explicit ColoredPencil(rgb_color color);
+    ~ColoredPencil() override;
+
+    void AttachedToWindow() override;
+    void Draw(BRect updateRect) override;
+    void MouseDown(BPoint where) override;
+    // Null sends the control's own message, whose "be:value" and "when" are replaced.
+    status_t Invoke(BMessage* message = nullptr) override;
+
+    rgb_color Color() const;
+    // Alpha becomes 255; redrawn when attached.
+    void SetColor(rgb_color color);
+
+protected:
+    // Makes the bitmap, the size of the bounds, and puts the picture into it.
+    void CreateBitmap(const uint8* bits, int32 length);
+
+private:
+    rgb_color fColor;
+    BBitmap* fBitmap; // null until attached
+};
+
+#endif // COLORED_PENCIL_H

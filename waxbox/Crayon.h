@@ -1,0 +1,46 @@
+// Crayon: one crayon of the crayon box, a 20 x 45 control that shows an upright crayon in its
+// color and sends that color to its target when pressed (B_VALUE_CHANGED with "be:value" and
+// "when"). The color is not in the picture: the control fills itself with the color and draws
+// an 8-bit color-mapped picture over it whose tip and body are transparent. Dark colors get a
+// picture with a grey body, so that the black outline and wrapper stay visible.
+//
+// Everything runs in the thread of the window that holds the crayon.
+#ifndef CRAYON_H
+#define CRAYON_H
+
+#include <Control.h>
+
+class BBitmap;
+
+class Crayon : public BControl
+{
+public:
+    // Colorless: (0, 0, 0, 0).
+    Crayon();
+    // The color as given, alpha included.
+    explicit Crayon(rgb_color color);
+    ~Crayon() override;
+
+    void AttachedToWindow() override;
+    void Draw(BRect updateRect) override;
+    void MouseDown(BPoint where) override;
+    // Null sends the control's own message, whose "be:value" and "when" are replaced.
+    status_t Invoke(BMessage* message = nullptr) override;
+
+    rgb_color Color() const;
+    // Alpha becomes 255; redrawn when attached.
+    void SetColor(rgb_color color);
+
+protected:
+    // Makes the bitmap the pictures are drawn through, the size of the bounds.
+    void CreateBitmap();
+    // Fills the bounds with the color and draws the picture over it, the filled one for a dark
+    // color, copying it into the bitmap first.
+    void DrawPicture(const uint8* bits, const uint8* filledBits, int32 length);
+
+private:
+    rgb_color fColor;
+    BBitmap* fBitmap; // null until attached
+};
+
+#endif // CRAYON_H

@@ -1,0 +1,9 @@
+#include "WaxboxApp.h"
+
+int main()
+{
+    WaxboxApp* app = new WaxboxApp;
+    app->Run();
+    delete app;
+    return 0;
+}
