@@ -157,10 +157,16 @@ void PickerDisplayTest::TearDown()
 void PickerDisplayTest::Start(bool windowManager,
                               const std::map<std::string, std::string>& environment)
 {
+    Start(windowManager, TintbarProgram(), environment);
+}
+
+void PickerDisplayTest::Start(bool windowManager, const PickerProgram& picker,
+                              const std::map<std::string, std::string>& environment)
+{
     fServer =
         std::make_unique<DisplayServer>(DisplayServer::Options{.windowManager = windowManager});
     ASSERT_TRUE(fServer->IsRunning()) << fServer->Error();
-    fSession = std::make_unique<ClientSession>(*fServer, environment);
+    fSession = std::make_unique<ClientSession>(*fServer, environment, picker);
     ASSERT_TRUE(fSession->IsReady());
 }
 
@@ -211,15 +217,19 @@ void PickerDisplayTest::PressRamp(const Panel& panel, int ramp, float fraction)
     fServer->Click(panel.X(control.left + 1 + 255 * fraction), panel.Y(top + 16 * ramp + 8));
 }
 
+PickerProgram TintbarProgram()
+{
+    return {TINTBAR_PATH, "application/x-vnd.Velmoor-Tintbar"};
+}
+
 ClientSession::ClientSession(DisplayServer& server,
-                             const std::map<std::string, std::string>& environment)
+                             const std::map<std::string, std::string>& environment,
+                             const PickerProgram& picker)
     : fServer(server)
 {
-    fProgram =
-        std::make_unique<TestProgram>(server,
-                                      std::vector<std::string>{PICKER_CLIENT_PATH, TINTBAR_PATH,
-                                                               "application/x-vnd.Velmoor-Tintbar"},
-                                      environment);
+    fProgram = std::make_unique<TestProgram>(
+        server, std::vector<std::string>{PICKER_CLIENT_PATH, picker.path, picker.signature},
+        environment);
     fReady = fProgram->WaitForLine("ready", nullptr, 10000000);
 }
 

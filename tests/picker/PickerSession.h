@@ -35,19 +35,28 @@ std::string Describe(const std::vector<Received>& messages);
 bool FindColor(const BMessage& message, const char* name, rgb_color* color);
 std::string CodeText(uint32 code);
 
+// A picker program the recording client registers and launches.
+struct PickerProgram
+{
+    std::string path;
+    std::string signature;
+};
+PickerProgram TintbarProgram();
+
 class ClientSession
 {
 public:
     // The environment goes to the client and the pickers it launches.
     explicit ClientSession(velmoor::test::DisplayServer& server,
-                           const std::map<std::string, std::string>& environment = {});
+                           const std::map<std::string, std::string>& environment = {},
+                           const PickerProgram& picker = TintbarProgram());
     ~ClientSession();
     ClientSession(const ClientSession&) = delete;
     ClientSession& operator=(const ClientSession&) = delete;
 
     bool IsReady() const { return fReady; }
 
-    // Launches Tintbar (or options' target=) for the connection id; options as the client's
+    // Launches the picker (or options' target=) for the connection id; options as the client's
     // launch command takes them. Returns the picker's team, or -1 when the launch failed.
     team_id Launch(const std::string& id, const std::string& options = "");
     // The times around the client's launch call.
@@ -124,6 +133,8 @@ public:
     void TearDown() override;
 
     void Start(bool windowManager, const std::map<std::string, std::string>& environment = {});
+    void Start(bool windowManager, const PickerProgram& picker,
+               const std::map<std::string, std::string>& environment = {});
     // Launches a picker and waits until its panel is on the screen and, when the client gave
     // a color, until both initial reports have come back.
     Panel Open(const std::string& id, const std::string& options, bool withColor = true);
