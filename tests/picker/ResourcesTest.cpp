@@ -1,4 +1,4 @@
-// What the Tintbar program carries for the roster, the MIME database and the desktop.
+// What each picker program carries for the roster, the MIME database and the desktop.
 #include "ColorPickerProtocol.h"
 
 #include <File.h>
@@ -14,9 +14,31 @@
 #include <iterator>
 #include <string>
 
-TEST(TintbarResources, NameTheProgramAsAMultipleLaunchBackgroundPicker)
+namespace {
+
+struct PickerResources
 {
-    BFile file(TINTBAR_PATH, B_READ_ONLY);
+    const char* name;
+    const char* path;
+    const char* signature;
+};
+
+const PickerResources kPrograms[] = {
+    {"Tintbar", TINTBAR_PATH, "application/x-vnd.Velmoor-Tintbar"},
+    {"Waxbox", WAXBOX_PATH, "application/x-vnd.Velmoor-Waxbox"},
+    {"Sketchtin", SKETCHTIN_PATH, "application/x-vnd.Velmoor-Sketchtin"},
+};
+
+} // namespace
+
+class PickerResourcesTest : public ::testing::TestWithParam<PickerResources>
+{
+};
+
+TEST_P(PickerResourcesTest, NameTheProgramAsAMultipleLaunchBackgroundPicker)
+{
+    const PickerResources& program = GetParam();
+    BFile file(program.path, B_READ_ONLY);
     BResources resources(&file);
     ASSERT_EQ(resources.InitCheck(), B_OK);
 
@@ -24,8 +46,7 @@ TEST(TintbarResources, NameTheProgramAsAMultipleLaunchBackgroundPicker)
     auto* signature =
         static_cast<const char*>(resources.LoadResource(B_MIME_STRING_TYPE, 1, &size));
     ASSERT_NE(signature, nullptr);
-    EXPECT_EQ(std::string(signature, strnlen(signature, size)),
-              "application/x-vnd.Velmoor-Tintbar");
+    EXPECT_EQ(std::string(signature, strnlen(signature, size)), program.signature);
 
     auto* version =
         static_cast<const version_info*>(resources.LoadResource(B_VERSION_INFO_TYPE, 1, &size));
@@ -36,8 +57,8 @@ TEST(TintbarResources, NameTheProgramAsAMultipleLaunchBackgroundPicker)
     EXPECT_EQ(version->minor, 0u);
     EXPECT_EQ(version->variety, 5u) << "final";
     EXPECT_EQ(version->internal, 0u);
-    EXPECT_STREQ(version->short_info, "Tintbar");
-    EXPECT_EQ(std::string(version->long_info).rfind("Tintbar", 0), 0u);
+    EXPECT_STREQ(version->short_info, program.name);
+    EXPECT_EQ(std::string(version->long_info).rfind(program.name, 0), 0u);
 
     auto* flags = static_cast<const uint32*>(resources.LoadResource(B_APP_FLAGS_TYPE, 1, &size));
     ASSERT_NE(flags, nullptr);
@@ -63,3 +84,8 @@ TEST(TintbarResources, NameTheProgramAsAMultipleLaunchBackgroundPicker)
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(std::string(static_cast<const char*>(icon), size), expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Programs, PickerResourcesTest, ::testing::ValuesIn(kPrograms),
+                         [](const ::testing::TestParamInfo<PickerResources>& param) {
+                             return std::string(param.param.name);
+                         });
