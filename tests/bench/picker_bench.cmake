@@ -1,11 +1,18 @@
-# picker_bench launches the real Tintbar on a private X server, and beside it a minimal GTK 3
+# picker_bench launches the real pickers on a private X server, and beside them a minimal GTK 3
 # program with a GtkColorChooserDialog when GTK 3 is there (libgtk-3-dev); without it that row
-# is skipped with its reason.
+# is skipped with its reason. A picker is one name here (its program and its NAME_views
+# library) and one row in picker_bench.cpp.
 if(TARGET picker_bench)
-    add_dependencies(picker_bench Tintbar)
-    target_compile_definitions(picker_bench PRIVATE TINTBAR_PATH="$<TARGET_FILE:Tintbar>")
-    target_link_libraries(picker_bench PRIVATE tintbar_views velmoor_display_harness
-        velmoor_test_environment)
+    foreach(picker Tintbar Apiary)
+        if(TARGET ${picker})
+            string(TOUPPER ${picker} upper)
+            string(TOLOWER ${picker} lower)
+            add_dependencies(picker_bench ${picker})
+            target_compile_definitions(picker_bench PRIVATE ${upper}_PATH="$<TARGET_FILE:${picker}>")
+            target_link_libraries(picker_bench PRIVATE ${lower}_views)
+        endif()
+    endforeach()
+    target_link_libraries(picker_bench PRIVATE velmoor_display_harness velmoor_test_environment)
     pkg_check_modules(BENCH_GTK3 IMPORTED_TARGET gtk+-3.0)
     if(BENCH_GTK3_FOUND)
         add_executable(gtk_color_chooser gtk_color_chooser.c)

@@ -1,15 +1,20 @@
-// How fast Tintbar answers a client and what it costs, on a private X server: from the
-// client's launch call to 'open' arriving and to the panel mapped and painted in full
-// (watched from outside, through DAMAGE on the root window), from a press on the color
-// control to the client's receipt of the change, and the picker's peak resident memory.
-// Beside it, in the same run and interleaved with it, the same start-to-painted time and peak
-// memory of a minimal GTK 3 program that opens a GtkColorChooserDialog. Printed as medians
-// and as ratios to the GTK program.
+// How fast each picker program answers a client and what it costs, on a private X server:
+// from the client's launch call to 'open' arriving and to the panel mapped and painted in full
+// (watched from outside, through DAMAGE on the root window), from a press in its picker view
+// to the client's receipt of the change, and the picker's peak resident memory. Beside them,
+// in the same run and interleaved with them, the same start-to-painted time and peak memory
+// of a minimal GTK 3 program that opens a GtkColorChooserDialog. Printed as medians and as
+// ratios to Tintbar, the first picker, and to the GTK program.
+//
+// A picker is one row of kPickers (and one name in picker_bench.cmake).
 //
 //     picker_bench [ROUNDS]
 #include "ColorPickerPanel.h"
 #include "ColorPickerProtocol.h"
 #include "Tintbar.h"
+#ifdef APIARY_PATH
+#include "Apiary.h"
+#endif
 
 #include <AppDefs.h>
 #include <Looper.h>
@@ -143,13 +148,21 @@ bool Gone(team_id team)
            (close != std::string::npos && close + 2 < content.size() && content[close + 2] == 'Z');
 }
 
-// Where the color control's red ramp lies in the panel, from the same panel built here.
-BPoint RedRampInPanel()
+// The panel of a picker view as a client's panel shows it, built here without a display and
+// laid out; the caller quits it.
+ColorPickerPanel* PanelAround(BView* pickerView, color_control_layout layout)
 {
-    auto* panel = new ColorPickerPanel(new Tintbar(make_color(255, 0, 0)), nullptr,
-                                       static_cast<color_control_layout>(2), B_FLOATING_WINDOW_LOOK,
+    auto* panel = new ColorPickerPanel(pickerView, nullptr, layout, B_FLOATING_WINDOW_LOOK,
                                        B_NORMAL_WINDOW_FEEL, 0, B_CURRENT_WORKSPACE);
     panel->Layout(true);
+    return panel;
+}
+
+// Points along the color control's red ramp.
+std::vector<BPoint> TintbarPresses()
+{
+    ColorPickerPanel* panel =
+        PanelAround(new Tintbar(make_color(255, 0, 0)), static_cast<color_control_layout>(2));
     BView* control = panel->FindView("ColorPicker");
     BRect frame = control->ConvertToScreen(control->Bounds());
     frame.OffsetBy(-panel->Frame().left, -panel->Frame().top);
@@ -157,8 +170,55 @@ BPoint RedRampInPanel()
     // 32 x 8 cells of 8 pixels, framed and centred in the control's height; red is the second
     // of four ramps.
     float top = frame.top + std::floor((frame.Height() + 1 - 66) / 2) + 1;
-    return BPoint(frame.left + 1, top + 16 + 8);
+    std::vector<BPoint> points;
+    for (int i = 0; i < kChangesPerRound; i++)
+        points.push_back(BPoint(frame.left + 1 + 20 + 20 * i, top + 16 + 8));
+    return points;
 }
+
+#ifdef APIARY_PATH
+// The centre of a view in the panel's coordinates.
+BPoint CenterInPanel(ColorPickerPanel* panel, BView* view)
+{
+    BRect frame = view->ConvertToScreen(view->Bounds());
+    frame.OffsetBy(-panel->Frame().left, -panel->Frame().top);
+    return BPoint(std::floor((frame.left + frame.right) / 2),
+                  std::floor((frame.top + frame.bottom) / 2));
+}
+
+// The centres of cells of the honeycomb's middle row, none of them the initial color.
+std::vector<BPoint> ApiaryPresses()
+{
+    ColorPickerPanel* panel =
+        PanelAround(new Apiary(make_color(255, 0, 0)), static_cast<color_control_layout>(4));
+    BView* apiary = panel->FindView("apiary");
+    std::vector<BPoint> points;
+    for (int32 i = 0; i < kChangesPerRound; i++)
+        points.push_back(CenterInPanel(panel, apiary->ChildAt(57 + i)));
+    panel->Quit();
+    return points;
+}
+#endif
+
+struct Picker
+{
+    const char* name;
+    const char* signature;
+    const char* path;
+    // How many B_VALUE_CHANGED of the first color the client gets back before any change.
+    size_t initialReports;
+    // Whether a release after a press may report the color once more.
+    bool reportsOnRelease;
+    // Where to press in the panel, from the same panel built here.
+    std::vector<BPoint> (*presses)();
+};
+
+const Picker kPickers[] = {
+    {"Tintbar", "application/x-vnd.Velmoor-Tintbar", TINTBAR_PATH, 2, true, TintbarPresses},
+#ifdef APIARY_PATH
+    {"Apiary", "application/x-vnd.Velmoor-Apiary", APIARY_PATH, 0, false, ApiaryPresses},
+#endif
+};
 
 struct Figures
 {
@@ -169,8 +229,8 @@ struct Figures
     int failures = 0;
 };
 
-void RunTintbarRound(velmoor::test::DisplayServer& server, Client* client, BPoint ramp, int round,
-                     Figures* figures)
+void RunPickerRound(velmoor::test::DisplayServer& server, Client* client, const Picker& picker,
+                    const std::vector<BPoint>& presses, int round, Figures* figures)
 {
     client->Reset();
     PaintWatch watch(server.Display().c_str());
@@ -186,7 +246,7 @@ void RunTintbarRound(velmoor::test::DisplayServer& server, Client* client, BPoin
 
     team_id team = -1;
     bigtime_t start = system_time();
-    if (be_roster->Launch(kColorPickerType, &init, &team) != B_OK) {
+    if (be_roster->Launch(picker.signature, &init, &team) != B_OK) {
         figures->failures++;
         return;
     }
@@ -200,14 +260,14 @@ void RunTintbarRound(velmoor::test::DisplayServer& server, Client* client, BPoin
     figures->open.push_back((open - start) / 1000.0);
     figures->painted.push_back((paint.painted - start) / 1000.0);
 
-    // The two reports of the first color come first.
-    client->WaitFor(B_VALUE_CHANGED, 1);
+    // The reports of the first color come first.
+    if (picker.initialReports > 0)
+        client->WaitFor(B_VALUE_CHANGED, picker.initialReports - 1);
     velmoor::test::DisplayServer& input = server;
-    int32 y = static_cast<int32>(invoke.y + ramp.y);
-    for (int i = 0; i < kChangesPerRound; i++) {
+    for (BPoint point : presses) {
         size_t before = client->Count(B_VALUE_CHANGED);
-        int32 x = static_cast<int32>(invoke.x + 30 + ramp.x + 20 + 20 * i);
-        input.MoveTo(x, y);
+        input.MoveTo(static_cast<int32>(invoke.x + 30 + point.x),
+                     static_cast<int32>(invoke.y + point.y));
         input.Sync();
         bigtime_t pressed = system_time();
         input.Press();
@@ -220,7 +280,8 @@ void RunTintbarRound(velmoor::test::DisplayServer& server, Client* client, BPoin
         }
         figures->change.push_back(static_cast<double>(received - pressed));
         // The release may report again; let it arrive before the next press.
-        client->WaitFor(B_VALUE_CHANGED, before + 1, 200000);
+        if (picker.reportsOnRelease)
+            client->WaitFor(B_VALUE_CHANGED, before + 1, 200000);
     }
 
     figures->memory.push_back(PeakResident(team) / 1048576.0);
@@ -268,11 +329,14 @@ int main(int argc, char** argv)
     if (rounds < 1)
         rounds = 15;
 
-    // The panel's layout is measured here first, without a display.
+    // The panels' layouts are measured here first, without a display.
     unsetenv("DISPLAY");
     velmoor::test::TestEnvironment env;
     mkdir((env.ConfigHome() + "/velmoor").c_str(), 0700);
-    BPoint ramp = RedRampInPanel();
+    constexpr size_t kPickerCount = sizeof(kPickers) / sizeof(kPickers[0]);
+    std::vector<std::vector<BPoint>> presses;
+    for (const Picker& picker : kPickers)
+        presses.push_back(picker.presses());
 
     velmoor::test::DisplayServer server;
     if (!server.IsRunning()) {
@@ -282,44 +346,67 @@ int main(int argc, char** argv)
     // Every program started from here draws on the private server.
     setenv("DISPLAY", server.Display().c_str(), 1);
     setenv("NO_AT_BRIDGE", "1", 1);
-    if (create_app_meta_mime(TINTBAR_PATH, 0, 1, 1) != B_OK ||
-        BMimeType(kColorPickerType).SetPreferredApp("application/x-vnd.Velmoor-Tintbar") != B_OK ||
-        velmoor::StartTransport() != B_OK) {
-        fprintf(stderr, "picker_bench: cannot register Tintbar\n");
+    if (velmoor::StartTransport() != B_OK) {
+        fprintf(stderr, "picker_bench: no transport\n");
         return 1;
+    }
+    for (const Picker& picker : kPickers) {
+        if (create_app_meta_mime(picker.path, 0, 1, 1) != B_OK) {
+            fprintf(stderr, "picker_bench: cannot register %s\n", picker.name);
+            return 1;
+        }
     }
     auto* client = new Client;
     client->Run();
 
-    Figures tintbar, gtk, warmTintbar, warmGtk;
+    std::vector<Figures> pickers(kPickerCount), warmPickers(kPickerCount);
+    Figures gtk, warmGtk;
     // The first round of each warms the caches and is not counted.
     for (int round = 0; round <= rounds; round++) {
-        RunTintbarRound(server, client, ramp, round, round == 0 ? &warmTintbar : &tintbar);
+        for (size_t i = 0; i < kPickerCount; i++) {
+            RunPickerRound(server, client, kPickers[i], presses[i], round,
+                           round == 0 ? &warmPickers[i] : &pickers[i]);
+        }
         RunGtkRound(server, round == 0 ? &warmGtk : &gtk);
     }
 
     printf("picker_bench: %d rounds on a private Xvfb (1280 x 800), medians\n", rounds);
-    printf("  Tintbar, launch call to 'open' at the client      %8.2f ms\n", Median(tintbar.open));
-    printf("  Tintbar, launch call to the panel painted in full  %8.2f ms\n",
-           Median(tintbar.painted));
-    printf("  Tintbar, press on the color control to the client  %8.1f us  (%zu changes)\n",
-           Median(tintbar.change), tintbar.change.size());
-    printf("  Tintbar, peak resident memory                      %8.2f MiB\n",
-           Median(tintbar.memory));
+    for (size_t i = 0; i < kPickerCount; i++) {
+        const char* name = kPickers[i].name;
+        const Figures& figures = pickers[i];
+        printf("  %-9s launch call to 'open' at the client      %8.2f ms\n", name,
+               Median(figures.open));
+        printf("  %-9s launch call to the panel painted in full  %8.2f ms\n", name,
+               Median(figures.painted));
+        printf("  %-9s press in the picker view to the client    %8.1f us  (%zu changes)\n", name,
+               Median(figures.change), figures.change.size());
+        printf("  %-9s peak resident memory                      %8.2f MiB\n", name,
+               Median(figures.memory));
+    }
+    for (size_t i = 1; i < kPickerCount; i++) {
+        printf("  ratio %s / Tintbar: painted %.2f, memory %.2f\n", kPickers[i].name,
+               Median(pickers[i].painted) / Median(pickers[0].painted),
+               Median(pickers[i].memory) / Median(pickers[0].memory));
+    }
 #ifdef GTK_CHOOSER_PATH
     printf("  GTK 3 GtkColorChooserDialog, start to painted      %8.2f ms\n", Median(gtk.painted));
     printf("  GTK 3 GtkColorChooserDialog, peak resident memory  %8.2f MiB\n", Median(gtk.memory));
     if (!gtk.painted.empty() && !gtk.memory.empty()) {
-        printf("  ratio Tintbar / GTK 3: painted %.2f, memory %.2f\n",
-               Median(tintbar.painted) / Median(gtk.painted),
-               Median(tintbar.memory) / Median(gtk.memory));
+        for (size_t i = 0; i < kPickerCount; i++) {
+            printf("  ratio %s / GTK 3: painted %.2f, memory %.2f\n", kPickers[i].name,
+                   Median(pickers[i].painted) / Median(gtk.painted),
+                   Median(pickers[i].memory) / Median(gtk.memory));
+        }
     }
 #else
     printf("  GTK 3 row skipped: gtk+-3.0 was not found when this was built (libgtk-3-dev)\n");
 #endif
-    if (tintbar.failures + gtk.failures > 0)
-        printf("  failed rounds or changes: Tintbar %d, GTK 3 %d\n", tintbar.failures,
-               gtk.failures);
+    for (size_t i = 0; i < kPickerCount; i++) {
+        if (pickers[i].failures > 0)
+            printf("  failed rounds or changes: %s %d\n", kPickers[i].name, pickers[i].failures);
+    }
+    if (gtk.failures > 0)
+        printf("  failed rounds: GTK 3 %d\n", gtk.failures);
     if (client->Lock())
         client->Quit();
     return 0;

@@ -27,6 +27,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -809,7 +810,7 @@ namespace {
 // the installed Shapeshow started from there by a user with an empty home.
 class InstalledShapeshowTest : public ShapeshowTest
 {
-protected:
+public:
     void SetUp() override
     {
         std::string prefix = fEnv.Root() + "/prefix";
@@ -825,16 +826,26 @@ protected:
         fObserver->Run();
     }
 
+    // A place in a panel to click, and the color the well then takes; no color: a grey other
+    // than the one before.
+    struct Choice
+    {
+        int32_t x = 0, y = 0;
+        std::optional<Rgb> color;
+    };
+
     struct Panel
     {
         xcb_window_t window = 0;
         WindowGeometry geometry;
         int32_t rampRow = 0, rampFirst = 0, rampLast = 0;
         Box ok, cancel; // in the panel
+        std::vector<Choice> choices;
     };
 
-    // Clicks a well and waits until its panel shows its ramp and buttons.
-    bool OpenPanel(int well, const char* name, Panel* panel)
+    // Clicks a well and waits until its panel shows the picker's choices and its buttons.
+    bool OpenPanel(int well, const char* name, Panel* panel,
+                   bool (*findChoices)(const Image&, Panel*) = TintbarChoices)
     {
         ClickWell(well);
         panel->window = fServer->WaitForWindow(std::string("Select \"") + name + "\" color");
@@ -847,10 +858,38 @@ protected:
                 if (!g.viewable)
                     return false;
                 Image image = fServer->Capture(g.x, g.y, g.width, g.height);
-                return FindGreyRamp(image, &panel->rampRow, &panel->rampFirst, &panel->rampLast) &&
-                       FindButtons(image, &panel->ok, &panel->cancel);
+                return findChoices(image, panel) && FindButtons(image, &panel->ok, &panel->cancel);
             },
             5000000, 20000);
+    }
+    // Tintbar: points along the color control's grey ramp.
+    static bool TintbarChoices(const Image& image, Panel* panel)
+    {
+        if (!FindGreyRamp(image, &panel->rampRow, &panel->rampFirst, &panel->rampLast))
+            return false;
+        panel->choices.clear();
+        for (int tenth : {2, 5, 8, 3, 6}) {
+            int32_t column = panel->rampFirst + (panel->rampLast - panel->rampFirst) * tenth / 10;
+            panel->choices.push_back({column, panel->rampRow, std::nullopt});
+        }
+        return true;
+    }
+    // Apiary: the centres of cells of known colors, each a hexagon of about 19 x 22 pixels.
+    static bool ApiaryChoices(const Image& image, Panel* panel)
+    {
+        panel->choices.clear();
+        for (Rgb color : {Rgb{0x33, 0x66, 0xcc}, Rgb{0xff, 0x99, 0x00}, Rgb{0x00, 0xff, 0x00},
+                          Rgb{0x99, 0x33, 0x66}, Rgb{0xcc, 0x99, 0xff}}) {
+            std::vector<Box> areas = Areas(image, color);
+            auto cell = std::find_if(areas.begin(), areas.end(), [](const Box& box) {
+                return box.Width() >= 15 && box.Width() <= 19 && box.Height() >= 15 &&
+                       box.Height() <= 22;
+            });
+            if (cell == areas.end())
+                return false;
+            panel->choices.push_back({cell->CenterX(), cell->CenterY(), color});
+        }
+        return true;
     }
     void ClickRamp(const Panel& panel, int tenth)
     {
@@ -890,6 +929,15 @@ protected:
     // After a click on a ramp: the shape turns a grey other than the one it had.
     bool WaitForNewGrey(int shape, Rgb before, Rgb* now)
     {
+        return WaitForChoice(shape, before, std::nullopt, now);
+    }
+    // After a click on a choice: the shape turns its color, or a new grey.
+    bool WaitForChoice(int shape, Rgb before, std::optional<Rgb> color, Rgb* now)
+    {
+        if (color) {
+            *now = *color;
+            return WaitForShapeColor(shape, *color);
+        }
         return fServer->WaitForPixel(fGeometry.x + fShapes[shape].CenterX(),
                                      fGeometry.y + fShapes[shape].CenterY() + 8, [&](Rgb c) {
                                          *now = c;
@@ -897,6 +945,42 @@ protected:
                                                 c.green == c.blue;
                                      });
     }
+    void ClickChoice(const Panel& panel, const Choice& choice)
+    {
+        fServer->Click(panel.geometry.x + choice.x, panel.geometry.y + choice.y);
+    }
+    // Chooses the picker in the menu and waits until it is the preferred one.
+    void ChoosePicker(const char* name, const char* signature)
+    {
+        if (Preferred() == signature)
+            return;
+        std::vector<MenuItemSeen> items = OpenMenu();
+        auto item = std::find_if(items.begin(), items.end(), [&](const MenuItemSeen& seen) {
+            return !seen.separator && SameText(seen.label, TextProfile(name));
+        });
+        ASSERT_NE(item, items.end()) << name << " is not in the menu";
+        fServer->Click(item->box.CenterX(), item->box.CenterY());
+        ASSERT_TRUE(WaitFor([&] { return Preferred() == signature; })) << name;
+        ASSERT_TRUE(WaitForMenuClosed());
+    }
+};
+
+// The real pickers as Shapeshow's menu offers them: one row each.
+struct PickerRow
+{
+    const char* name;
+    const char* signature;
+    bool (*findChoices)(const Image&, InstalledShapeshowTest::Panel*);
+};
+
+void PrintTo(const PickerRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class InstalledPickerTest : public InstalledShapeshowTest,
+                            public testing::WithParamInterface<PickerRow>
+{
 };
 
 } // namespace
@@ -930,19 +1014,27 @@ TEST_F(InstalledShapeshowTest, MenuListsTheInstalledPickersAndAWellOpensTintbar)
     EXPECT_EQ(panel.geometry.y, clickY);
 }
 
-TEST_F(InstalledShapeshowTest, TintbarRepaintsTheTriangleCancelReturnsRedOkKeepsTheColor)
+TEST_P(InstalledPickerTest, ChosenInTheMenuItRepaintsTheTriangleCancelReturnsRedOkKeepsTheColor)
 {
+    const PickerRow& picker = GetParam();
+    if (std::none_of(std::begin(kInstalledPickers), std::end(kInstalledPickers),
+                     [&](const InstalledPicker& installed) {
+                         return strcmp(installed.name, picker.name) == 0;
+                     }))
+        GTEST_SKIP() << picker.name << " is not built";
     ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(ChoosePicker(picker.name, picker.signature));
     Microseconds firstClick = Now();
     Panel panel;
-    ASSERT_TRUE(OpenPanel(0, "Triangle", &panel));
+    ASSERT_TRUE(OpenPanel(0, "Triangle", &panel, picker.findChoices));
+    ASSERT_GE(panel.choices.size(), 2u);
     // Every change in the picker repaints the triangle at once, and nothing of the square (its
     // shape lies under the panel; its well shows).
     Rgb color = ShapeColor(0);
-    for (int tenth : {2, 5, 8, 3}) {
+    for (size_t i = 0; i + 1 < panel.choices.size(); i++) {
         Rgb now;
-        ClickRamp(panel, tenth);
-        ASSERT_TRUE(WaitForNewGrey(0, color, &now)) << tenth;
+        ClickChoice(panel, panel.choices[i]);
+        ASSERT_TRUE(WaitForChoice(0, color, panel.choices[i].color, &now)) << i;
         color = now;
         EXPECT_EQ(WellColor(1), (Rgb{0, 255, 0}));
     }
@@ -953,13 +1045,24 @@ TEST_F(InstalledShapeshowTest, TintbarRepaintsTheTriangleCancelReturnsRedOkKeeps
 
     // OK keeps the last color.
     Pause(std::max<Microseconds>(0, firstClick + 1100000 - Now()));
-    ASSERT_TRUE(OpenPanel(0, "Triangle", &panel));
-    ClickRamp(panel, 6);
-    ASSERT_TRUE(WaitForNewGrey(0, {255, 0, 0}, &color));
+    ASSERT_TRUE(OpenPanel(0, "Triangle", &panel, picker.findChoices));
+    ClickChoice(panel, panel.choices.back());
+    ASSERT_TRUE(WaitForChoice(0, {255, 0, 0}, panel.choices.back().color, &color));
     ClickButton(panel, panel.ok);
     EXPECT_TRUE(fServer->WaitForWindowGone(panel.window));
     EXPECT_EQ(ShapeColor(0), color);
 }
+
+// A picker is one row here; a row whose picker the build does not install is skipped.
+const PickerRow kPickerRows[] = {
+    {"Tintbar", "application/x-vnd.Velmoor-Tintbar", InstalledShapeshowTest::TintbarChoices},
+    {"Apiary", "application/x-vnd.Velmoor-Apiary", InstalledShapeshowTest::ApiaryChoices},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pickers, InstalledPickerTest, testing::ValuesIn(kPickerRows),
+                         [](const testing::TestParamInfo<PickerRow>& row) {
+                             return std::string(row.param.name);
+                         });
 
 TEST_F(InstalledShapeshowTest, ASwatchsColorDroppedOnTheSquaresWellRepaintsTheSquare)
 {
