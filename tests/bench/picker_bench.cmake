@@ -3,7 +3,7 @@
 # is skipped with its reason. A picker is one name here (its program and its NAME_views
 # library) and one row in picker_bench.cpp.
 if(TARGET picker_bench)
-    foreach(picker Tintbar Apiary)
+    foreach(picker Tintbar Apiary Waxbox Sketchtin)
         if(TARGET ${picker})
             string(TOUPPER ${picker} upper)
             string(TOLOWER ${picker} lower)

@@ -15,6 +15,12 @@
 #ifdef APIARY_PATH
 #include "Apiary.h"
 #endif
+#ifdef WAXBOX_PATH
+#include "Waxbox.h"
+#endif
+#ifdef SKETCHTIN_PATH
+#include "Sketchtin.h"
+#endif
 
 #include <AppDefs.h>
 #include <Looper.h>
@@ -176,15 +182,41 @@ std::vector<BPoint> TintbarPresses()
     return points;
 }
 
-#ifdef APIARY_PATH
 // The centre of a view in the panel's coordinates.
-BPoint CenterInPanel(ColorPickerPanel* panel, BView* view)
+[[maybe_unused]] BPoint CenterInPanel(ColorPickerPanel* panel, BView* view)
 {
     BRect frame = view->ConvertToScreen(view->Bounds());
     frame.OffsetBy(-panel->Frame().left, -panel->Frame().top);
     return BPoint(std::floor((frame.left + frame.right) / 2),
                   std::floor((frame.top + frame.bottom) / 2));
 }
+
+// The box pickers: crayons or pencils of the third row and on, each a press; the view's
+// first child is the selected one, then the 48 in order.
+[[maybe_unused]] std::vector<BPoint> BoxPresses(BView* box)
+{
+    ColorPickerPanel* panel = PanelAround(box, static_cast<color_control_layout>(4));
+    std::vector<BPoint> points;
+    for (int32 i = 0; i < kChangesPerRound; i++)
+        points.push_back(CenterInPanel(panel, box->ChildAt(1 + 16 + i)));
+    panel->Quit();
+    return points;
+}
+
+#ifdef WAXBOX_PATH
+std::vector<BPoint> WaxboxPresses()
+{
+    return BoxPresses(new Waxbox(make_color(255, 0, 0)));
+}
+#endif
+#ifdef SKETCHTIN_PATH
+std::vector<BPoint> SketchtinPresses()
+{
+    return BoxPresses(new Sketchtin(make_color(255, 0, 0)));
+}
+#endif
+
+#ifdef APIARY_PATH
 
 // The centres of cells of the honeycomb's middle row, none of them the initial color.
 std::vector<BPoint> ApiaryPresses()
@@ -217,6 +249,13 @@ const Picker kPickers[] = {
     {"Tintbar", "application/x-vnd.Velmoor-Tintbar", TINTBAR_PATH, 2, true, TintbarPresses},
 #ifdef APIARY_PATH
     {"Apiary", "application/x-vnd.Velmoor-Apiary", APIARY_PATH, 0, false, ApiaryPresses},
+#endif
+#ifdef WAXBOX_PATH
+    {"Waxbox", "application/x-vnd.Velmoor-Waxbox", WAXBOX_PATH, 1, false, WaxboxPresses},
+#endif
+#ifdef SKETCHTIN_PATH
+    {"Sketchtin", "application/x-vnd.Velmoor-Sketchtin", SKETCHTIN_PATH, 1, false,
+     SketchtinPresses},
 #endif
 };
 
@@ -384,8 +423,10 @@ int main(int argc, char** argv)
                Median(figures.memory));
     }
     for (size_t i = 1; i < kPickerCount; i++) {
-        printf("  ratio %s / Tintbar: painted %.2f, memory %.2f\n", kPickers[i].name,
+        printf("  ratio %s / Tintbar: open %.2f, painted %.2f, press %.2f, memory %.2f\n",
+               kPickers[i].name, Median(pickers[i].open) / Median(pickers[0].open),
                Median(pickers[i].painted) / Median(pickers[0].painted),
+               Median(pickers[i].change) / Median(pickers[0].change),
                Median(pickers[i].memory) / Median(pickers[0].memory));
     }
 #ifdef GTK_CHOOSER_PATH

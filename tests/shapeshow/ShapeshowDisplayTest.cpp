@@ -356,16 +356,21 @@ bool FindGreyRamp(const Image& image, int32_t* row, int32_t* first, int32_t* las
 bool FindButtons(const Image& image, Box* ok, Box* cancel)
 {
     *ok = Box{image.width, image.height, -1, -1};
-    for (int32_t y = image.height * 2 / 3; y < image.height; y++) {
+    // The lowest band of bluish rows: a picker view above may hold blue colors of its own.
+    for (int32_t y = image.height - 1; y >= image.height * 2 / 3; y--) {
+        bool found = false;
         for (int32_t x = image.width / 2; x < image.width; x++) {
             Rgb c = ToRgb(image.At(x, y));
             if (c.blue > c.red + 80) {
+                found = true;
                 ok->left = std::min(ok->left, x);
                 ok->right = std::max(ok->right, x);
                 ok->top = std::min(ok->top, y);
                 ok->bottom = std::max(ok->bottom, y);
             }
         }
+        if (!found && ok->right >= 0)
+            break;
     }
     if (ok->right < 0 || ok->Width() < 20)
         return false;
@@ -891,6 +896,31 @@ public:
         }
         return true;
     }
+    // Waxbox and Sketchtin: the bodies of crayons or pencils of known colors, 16 pixels wide
+    // (a crayon's upper body is 8 rows high, a pencil's 20).
+    static bool BoxChoices(const Image& image, Panel* panel, int32_t bodyHeight)
+    {
+        panel->choices.clear();
+        for (Rgb color : {Rgb{0, 128, 255}, Rgb{255, 255, 0}, Rgb{102, 255, 102}, Rgb{128, 0, 128},
+                          Rgb{255, 204, 102}}) {
+            std::vector<Box> areas = Areas(image, color);
+            auto body = std::find_if(areas.begin(), areas.end(), [&](const Box& box) {
+                return box.Width() == 16 && box.Height() == bodyHeight;
+            });
+            if (body == areas.end())
+                return false;
+            panel->choices.push_back({body->CenterX(), body->CenterY(), color});
+        }
+        return true;
+    }
+    static bool WaxboxChoices(const Image& image, Panel* panel)
+    {
+        return BoxChoices(image, panel, 8);
+    }
+    static bool SketchtinChoices(const Image& image, Panel* panel)
+    {
+        return BoxChoices(image, panel, 20);
+    }
     void ClickRamp(const Panel& panel, int tenth)
     {
         int32_t column = panel.rampFirst + (panel.rampLast - panel.rampFirst) * tenth / 10;
@@ -1057,6 +1087,8 @@ TEST_P(InstalledPickerTest, ChosenInTheMenuItRepaintsTheTriangleCancelReturnsRed
 const PickerRow kPickerRows[] = {
     {"Tintbar", "application/x-vnd.Velmoor-Tintbar", InstalledShapeshowTest::TintbarChoices},
     {"Apiary", "application/x-vnd.Velmoor-Apiary", InstalledShapeshowTest::ApiaryChoices},
+    {"Waxbox", "application/x-vnd.Velmoor-Waxbox", InstalledShapeshowTest::WaxboxChoices},
+    {"Sketchtin", "application/x-vnd.Velmoor-Sketchtin", InstalledShapeshowTest::SketchtinChoices},
 };
 
 INSTANTIATE_TEST_SUITE_P(Pickers, InstalledPickerTest, testing::ValuesIn(kPickerRows),
