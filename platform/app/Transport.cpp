@@ -11,10 +11,13 @@
 
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cinttypes>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
@@ -42,6 +45,11 @@ constexpr size_t kFramesPerDelivery = 32;
 constexpr int kReadsPerTurn = 8;
 // A send buffer grown for a rare large message is given back afterwards.
 constexpr size_t kKeptFrameCapacity = 1024 * 1024;
+// What may wait for one peer that is alive but not reading (stopped, busy) before a send to
+// it fails with B_WOULD_BLOCK: many thousands of ordinary messages.
+constexpr size_t kMaxPendingBytes = 64 * 1024 * 1024;
+// How long a process that is ending waits for its peers to take what still waits for them.
+constexpr bigtime_t kExitDrainLimit = 60000000;
 
 bool MakeAddress(const std::string& path, sockaddr_un* address)
 {
@@ -61,19 +69,22 @@ bool PeerIsThisUser(int socket)
            length == sizeof(credentials) && credentials.uid == geteuid();
 }
 
-// Writes everything; 0, or the errno that stopped it. MSG_NOSIGNAL: a peer that has gone
+// Writes what the socket takes now, without waiting: 0 (with *written short of size when the
+// peer's buffer is full), or the errno that stopped it. MSG_NOSIGNAL: a peer that has gone
 // gives EPIPE here instead of killing the sender.
-int WriteAll(int socket, const char* data, size_t size)
+int WriteAvailable(int socket, const char* data, size_t size, size_t* written)
 {
-    while (size > 0) {
-        ssize_t written = send(socket, data, size, MSG_NOSIGNAL);
-        if (written < 0) {
+    *written = 0;
+    while (*written < size) {
+        ssize_t count = send(socket, data + *written, size - *written, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (count < 0) {
             if (errno == EINTR)
                 continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                return 0;
             return errno;
         }
-        data += written;
-        size -= static_cast<size_t>(written);
+        *written += static_cast<size_t>(count);
     }
     return 0;
 }
@@ -123,11 +134,19 @@ public:
 
 private:
     using PeerKey = std::pair<team_id, uint64>;
-    // The connection from this process to one other process.
+    // The connection from this process to one other process. What the peer does not take at
+    // once waits here, in order, and the writer thread hands it over as the peer reads; a
+    // sender never waits for the peer.
     struct Peer
     {
+        explicit Peer(const PeerKey& key) : key(key) {}
+        const PeerKey key;
         std::mutex mutex; // held for a whole frame, which keeps one sender's order
         FileDescriptor socket;
+        std::deque<std::vector<char>> pending;
+        size_t pendingOffset = 0; // of the first pending frame, what the peer has taken
+        size_t pendingBytes = 0;
+        bool watched = false; // the writer thread waits for the socket to take more
     };
     // A connection accepted by the transport thread.
     struct Connection
@@ -144,6 +163,14 @@ private:
     void _Forget(const PeerKey& key, const std::shared_ptr<Peer>& peer);
     status_t _Connect(const PeerKey& key, FileDescriptor* socket);
     status_t _Write(const PeerKey& key, const char* data, size_t size);
+    status_t _Queue(const std::shared_ptr<Peer>& peer, const char* data, size_t size);
+    bool _WatchLocked(const std::shared_ptr<Peer>& peer);
+    void _UnwatchLocked(Peer& peer);
+    void _DropLocked(Peer& peer);
+
+    void _ServeWrites();
+    void _Flush(Peer* raw, uint32 events);
+    static void _DrainAtExit();
 
     void _Serve();
     void _Accept(int epoll, Connections& connections, FileDescriptor& spare);
@@ -162,6 +189,12 @@ private:
     std::string fSocketPath; // set once before the thread starts, then only read
     pid_t fOwner = -1;       // the process that made fSocketPath, which alone removes it
     std::map<PeerKey, std::shared_ptr<Peer>> fPeers;
+
+    std::once_flag fWriterStarted;
+    FileDescriptor fWriterEpoll;
+    std::mutex fWatchMutex; // guards fWatched; taken after a peer's mutex, never before
+    std::condition_variable fDrained;
+    std::unordered_map<Peer*, std::shared_ptr<Peer>> fWatched;
 
     Frame fFrames[kFramesPerDelivery]; // only the transport thread's
 };
@@ -266,7 +299,7 @@ std::shared_ptr<Transport::Peer> Transport::_Peer(const PeerKey& key)
     // connection behind in the client once it has gone.
     _PruneLocked();
     std::shared_ptr<Peer>& peer = fPeers[key];
-    peer = std::make_shared<Peer>();
+    peer = std::make_shared<Peer>(key);
     return peer;
 }
 
@@ -277,7 +310,7 @@ void Transport::_PruneLocked()
         // A peer in use is left to its user, who finds out itself.
         std::unique_lock<std::mutex> inUse(peer.mutex, std::try_to_lock);
         if (inUse.owns_lock() && peer.socket.IsValid() && HasHungUp(peer.socket.Get())) {
-            peer.socket.Reset();
+            _DropLocked(peer);
             inUse.unlock();
             it = fPeers.erase(it);
         } else {
@@ -318,20 +351,149 @@ status_t Transport::_Write(const PeerKey& key, const char* data, size_t size)
 {
     std::shared_ptr<Peer> peer = _Peer(key);
     std::lock_guard<std::mutex> lock(peer->mutex);
+    if (!peer->pending.empty()) {
+        // Behind what the peer has not taken yet, unless the peer has gone meanwhile.
+        if (!HasHungUp(peer->socket.Get()))
+            return _Queue(peer, data, size);
+        _DropLocked(*peer);
+    }
     // A cached connection may have died since its last use (the process ended and, rarely, a
     // new one has not taken its place): then one fresh connection decides.
     for (int attempt = 0; attempt < 2; attempt++) {
         bool cached = peer->socket.IsValid();
         if (!cached && _Connect(key, &peer->socket) != B_OK)
             break;
-        if (WriteAll(peer->socket.Get(), data, size) == 0)
-            return B_OK;
-        peer->socket.Reset();
+        size_t written;
+        if (WriteAvailable(peer->socket.Get(), data, size, &written) == 0)
+            return written == size ? B_OK : _Queue(peer, data + written, size - written);
+        _DropLocked(*peer);
         if (!cached)
             break;
     }
     _Forget(key, peer);
     return B_BAD_PORT_ID;
+}
+
+// Called with the peer's lock held.
+status_t Transport::_Queue(const std::shared_ptr<Peer>& peer, const char* data, size_t size)
+{
+    if (peer->pendingBytes + size > kMaxPendingBytes)
+        return B_WOULD_BLOCK;
+    if (peer->pending.empty() && !_WatchLocked(peer))
+        return B_NO_MORE_FDS;
+    peer->pending.emplace_back(data, data + size);
+    peer->pendingBytes += size;
+    return B_OK;
+}
+
+bool Transport::_WatchLocked(const std::shared_ptr<Peer>& peer)
+{
+    std::call_once(fWriterStarted, [this] {
+        fWriterEpoll.Reset(epoll_create1(EPOLL_CLOEXEC));
+        if (fWriterEpoll.IsValid()) {
+            atexit(_DrainAtExit);
+            std::thread([this] { _ServeWrites(); }).detach();
+        }
+    });
+    if (!fWriterEpoll.IsValid())
+        return false;
+    if (peer->watched)
+        return true;
+    std::lock_guard<std::mutex> lock(fWatchMutex);
+    epoll_event event{};
+    event.events = EPOLLOUT;
+    event.data.ptr = peer.get();
+    if (epoll_ctl(fWriterEpoll.Get(), EPOLL_CTL_ADD, peer->socket.Get(), &event) != 0)
+        return false;
+    fWatched.emplace(peer.get(), peer);
+    peer->watched = true;
+    return true;
+}
+
+void Transport::_UnwatchLocked(Peer& peer)
+{
+    if (!peer.watched)
+        return;
+    std::lock_guard<std::mutex> lock(fWatchMutex);
+    epoll_ctl(fWriterEpoll.Get(), EPOLL_CTL_DEL, peer.socket.Get(), nullptr);
+    fWatched.erase(&peer);
+    peer.watched = false;
+    if (fWatched.empty())
+        fDrained.notify_all();
+}
+
+// The peer has gone: what waited for it is dropped with the connection.
+void Transport::_DropLocked(Peer& peer)
+{
+    _UnwatchLocked(peer);
+    peer.socket.Reset();
+    peer.pending.clear();
+    peer.pendingOffset = 0;
+    peer.pendingBytes = 0;
+}
+
+// The writer thread: hands each waiting peer what it has not taken, as soon as it reads.
+void Transport::_ServeWrites()
+{
+    epoll_event events[64];
+    for (;;) {
+        int count = epoll_wait(fWriterEpoll.Get(), events, 64, -1);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        for (int i = 0; i < count; i++)
+            _Flush(static_cast<Peer*>(events[i].data.ptr), events[i].events);
+    }
+}
+
+void Transport::_Flush(Peer* raw, uint32 events)
+{
+    std::shared_ptr<Peer> peer;
+    {
+        // A peer dropped since epoll_wait returned is no longer here.
+        std::lock_guard<std::mutex> lock(fWatchMutex);
+        auto it = fWatched.find(raw);
+        if (it == fWatched.end())
+            return;
+        peer = it->second;
+    }
+    std::lock_guard<std::mutex> lock(peer->mutex);
+    if (!peer->watched)
+        return;
+    bool gone = (events & (EPOLLERR | EPOLLHUP)) != 0;
+    while (!gone && !peer->pending.empty()) {
+        std::vector<char>& frame = peer->pending.front();
+        size_t written;
+        if (WriteAvailable(peer->socket.Get(), frame.data() + peer->pendingOffset,
+                           frame.size() - peer->pendingOffset, &written) != 0) {
+            gone = true;
+            break;
+        }
+        peer->pendingOffset += written;
+        if (peer->pendingOffset < frame.size())
+            return;
+        peer->pendingBytes -= frame.size();
+        peer->pendingOffset = 0;
+        peer->pending.pop_front();
+    }
+    if (gone) {
+        _DropLocked(*peer);
+        _Forget(peer->key, peer);
+        return;
+    }
+    _UnwatchLocked(*peer);
+}
+
+// A program that quits right after its last sends (a panel's 'quit') must not lose what a
+// stopped peer has not taken yet: the process ends once its peers have it, or have gone.
+void Transport::_DrainAtExit()
+{
+    Transport& transport = Default();
+    std::unique_lock<std::mutex> lock(transport.fWatchMutex);
+    transport.fDrained.wait_for(lock, std::chrono::microseconds(kExitDrainLimit),
+                                [&] { return transport.fWatched.empty(); });
 }
 
 status_t Transport::Send(const BMessenger& target, const BMessage& message)
@@ -360,7 +522,7 @@ bool Transport::IsAlive(team_id team, uint64 incarnation)
     if (peer->socket.IsValid()) {
         if (!HasHungUp(peer->socket.Get()))
             return true;
-        peer->socket.Reset();
+        _DropLocked(*peer);
     }
     // The answer must hold for a process that was killed and left its socket file behind:
     // only a listener that takes the connection is alive. The connection is kept for sends.

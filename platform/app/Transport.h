@@ -4,8 +4,12 @@
 // its process id and its random incarnation, so that a later process reusing the id has another
 // address and an old messenger never reaches it. One transport thread per process accepts
 // connections, checks that the peer is the same user, reads frames and queues each message at
-// its looper in arrival order. A sender keeps one connection per target process and writes each
-// frame whole under that connection's lock, which keeps the order of one sender's messages.
+// its looper in arrival order. A sender keeps one connection per target process and hands each
+// frame to it under that connection's lock, which keeps the order of one sender's messages.
+// A send never waits for the peer: what a peer that is alive but not reading (stopped, busy)
+// cannot take yet waits in its queue, written by a writer thread as the peer reads, up to a
+// generous bound past which the send fails with B_WOULD_BLOCK. A peer that has gone is
+// dropped at once with what waited for it, and the send says B_BAD_PORT_ID.
 #ifndef VELMOOR_APP_TRANSPORT_H
 #define VELMOOR_APP_TRANSPORT_H
 

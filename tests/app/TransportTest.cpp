@@ -600,3 +600,108 @@ TEST(TransportFrame, MalformedFrameStaysMalformed)
     reader.Append(frame.data(), frame.size());
     EXPECT_EQ(reader.Next(nullptr), velmoor::FrameReader::Result::kMalformed);
 }
+
+namespace {
+
+BMessage Numbered(int32 index, size_t padding)
+{
+    BMessage message(peer::kMsgNumbered);
+    message.AddInt32("i", index);
+    message.AddString("padding", std::string(padding, 'p'));
+    return message;
+}
+
+// The "i" of every numbered message, in arrival order.
+std::vector<int32> Numbers(const std::vector<BMessage>& messages)
+{
+    std::vector<int32> numbers;
+    for (const BMessage& message : messages) {
+        if (message.what == peer::kMsgNumbered)
+            numbers.push_back(message.GetInt32("i", -1));
+    }
+    return numbers;
+}
+
+std::vector<int32> Sequence(int32 count)
+{
+    std::vector<int32> numbers(static_cast<size_t>(count));
+    for (int32 i = 0; i < count; i++)
+        numbers[static_cast<size_t>(i)] = i;
+    return numbers;
+}
+
+} // namespace
+
+// A stopped process reads nothing: its socket's buffer fills after a few hundred messages.
+TEST_F(TransportTest, SendsToAStoppedProcessNeverWaitAndAllArriveInOrderWhenItResumes)
+{
+    constexpr int32 kCount = 4000;
+    pid_t child;
+    BMessenger application = StartApplication(&child);
+    ASSERT_EQ(kill(child, SIGSTOP), 0);
+    status_t sent = WithinDeadline([&] {
+        for (int32 i = 0; i < kCount; i++) {
+            BMessage message = Numbered(i, 1000);
+            if (status_t status = application.SendMessage(&message); status != B_OK)
+                return status;
+        }
+        return B_OK;
+    });
+    EXPECT_EQ(sent, B_OK);
+    // Stopped is not gone.
+    EXPECT_TRUE(application.IsValid());
+    ASSERT_EQ(kill(child, SIGCONT), 0);
+    ASSERT_TRUE(WaitFor([&] { return Count(peer::kMsgNumbered) >= kCount; }, 30000000))
+        << Count(peer::kMsgNumbered) << " came back";
+    EXPECT_EQ(Numbers(fLooper->Messages()), Sequence(kCount));
+}
+
+TEST_F(TransportTest, WhatAStoppedProcessHasNotTakenIsBoundedAndThePastSendFailsVisibly)
+{
+    pid_t child;
+    BMessenger application = StartApplication(&child);
+    ASSERT_EQ(kill(child, SIGSTOP), 0);
+    int32 accepted = 0;
+    status_t refused = WithinDeadline([&] {
+        for (; accepted < 1000; accepted++) {
+            BMessage message = Numbered(accepted, 1024 * 1024);
+            if (status_t status = application.SendMessage(&message); status != B_OK)
+                return status;
+        }
+        return B_OK;
+    });
+    EXPECT_EQ(refused, B_WOULD_BLOCK);
+    EXPECT_GT(accepted, 8) << "the bound is not generous";
+    ASSERT_EQ(kill(child, SIGCONT), 0);
+    // Everything accepted arrives, in order, and the refused one does not.
+    ASSERT_TRUE(WaitFor([&] { return Count(peer::kMsgNumbered) >= size_t(accepted); }, 60000000));
+    BMessage after = Numbered(accepted + 1, 10);
+    EXPECT_EQ(application.SendMessage(&after), B_OK);
+    ASSERT_TRUE(
+        WaitFor([&] { return Count(peer::kMsgNumbered) >= size_t(accepted) + 1; }, kDeadline));
+    std::vector<int32> expected = Sequence(accepted);
+    expected.push_back(accepted + 1);
+    EXPECT_EQ(Numbers(fLooper->Messages()), expected);
+}
+
+TEST_F(TransportTest, AStoppedProcessThatIsKilledIsGoneAtOnceWithWhatWaitedForIt)
+{
+    pid_t child;
+    BMessenger application = StartApplication(&child);
+    ASSERT_EQ(kill(child, SIGSTOP), 0);
+    EXPECT_EQ(WithinDeadline([&] {
+                  for (int32 i = 0; i < 2000; i++) {
+                      BMessage message = Numbered(i, 1000);
+                      if (status_t status = application.SendMessage(&message); status != B_OK)
+                          return status;
+                  }
+                  return B_OK;
+              }),
+              B_OK);
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    waitpid(child, nullptr, 0);
+    fChildren.erase(std::remove(fChildren.begin(), fChildren.end(), child), fChildren.end());
+    EXPECT_EQ(WithinDeadline([&] { return application.SendMessage('late'); }), B_BAD_PORT_ID);
+    EXPECT_FALSE(application.IsValid());
+    EXPECT_TRUE(WaitFor([] { return velmoor::CountTransportConnections() == 0; }, kDeadline));
+}

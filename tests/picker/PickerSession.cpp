@@ -244,6 +244,11 @@ ClientSession::~ClientSession()
     }
 }
 
+pid_t ClientSession::Pid() const
+{
+    return fProgram->Pid();
+}
+
 team_id ClientSession::Launch(const std::string& id, const std::string& options)
 {
     fProgram->Send("launch " + id + " " + options);

@@ -55,6 +55,8 @@ public:
     ClientSession& operator=(const ClientSession&) = delete;
 
     bool IsReady() const { return fReady; }
+    // The client's process, to stop and resume it.
+    pid_t Pid() const;
 
     // Launches the picker (or options' target=) for the connection id; options as the client's
     // launch command takes them. Returns the picker's team, or -1 when the launch failed.

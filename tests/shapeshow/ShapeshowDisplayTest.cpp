@@ -848,9 +848,12 @@ public:
         std::vector<Choice> choices;
     };
 
-    // Clicks a well and waits until its panel shows the picker's choices and its buttons.
+    // Clicks a well and waits until its panel shows the picker's choices and its buttons. The
+    // panels of one picker have their choices at the same places: with sameAs, choices found
+    // elsewhere are another panel's, seen through this one before it has painted.
     bool OpenPanel(int well, const char* name, Panel* panel,
-                   bool (*findChoices)(const Image&, Panel*) = TintbarChoices)
+                   bool (*findChoices)(const Image&, Panel*) = TintbarChoices,
+                   const Panel* sameAs = nullptr)
     {
         ClickWell(well);
         panel->window = fServer->WaitForWindow(std::string("Select \"") + name + "\" color");
@@ -863,9 +866,17 @@ public:
                 if (!g.viewable)
                     return false;
                 Image image = fServer->Capture(g.x, g.y, g.width, g.height);
-                return findChoices(image, panel) && FindButtons(image, &panel->ok, &panel->cancel);
+                return findChoices(image, panel) &&
+                       FindButtons(image, &panel->ok, &panel->cancel) &&
+                       (sameAs == nullptr || SamePlaces(panel->choices, sameAs->choices));
             },
             5000000, 20000);
+    }
+    static bool SamePlaces(const std::vector<Choice>& a, const std::vector<Choice>& b)
+    {
+        return std::equal(
+            a.begin(), a.end(), b.begin(), b.end(),
+            [](const Choice& x, const Choice& y) { return x.x == y.x && x.y == y.y; });
     }
     // Tintbar: points along the color control's grey ramp.
     static bool TintbarChoices(const Image& image, Panel* panel)
@@ -1129,8 +1140,11 @@ TEST_F(InstalledShapeshowTest, ThreePickersAtOnceOnePerWell)
     ASSERT_NO_FATAL_FAILURE(Start());
     const char* names[] = {"Triangle", "Square", "Circle"};
     Panel panels[3];
-    for (int i = 0; i < 3; i++)
-        ASSERT_TRUE(OpenPanel(i, names[i], &panels[i])) << names[i];
+    for (int i = 0; i < 3; i++) {
+        ASSERT_TRUE(
+            OpenPanel(i, names[i], &panels[i], TintbarChoices, i == 0 ? nullptr : &panels[0]))
+            << names[i];
+    }
     // The panels overlap, the last on top; a click on a connected well brings its panel to the
     // front. Each panel sets another grey, which its well shows at once.
     const int tenths[] = {2, 5, 8};
@@ -1162,4 +1176,36 @@ TEST_F(InstalledShapeshowTest, ThreePickersAtOnceOnePerWell)
     }
     for (int i = 0; i < 3; i++)
         EXPECT_TRUE(WaitForShapeColor(i, colors[i])) << names[i];
+}
+
+// A picker that is alive but reads nothing (stopped, as Ctrl-Z stops it): every press on its
+// well sends it 'awin', far more than its socket holds, and Shapeshow must go on answering.
+TEST_F(InstalledShapeshowTest, AStoppedPickerNeitherFreezesShapeshowNorLosesWhatItWasSent)
+{
+    constexpr int kPresses = 1000;
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Panel panel;
+    ASSERT_TRUE(OpenPanel(0, "Triangle", &panel));
+    std::vector<uint32_t> pid = fServer->Property32(panel.window, "_NET_WM_PID");
+    ASSERT_EQ(pid.size(), 1u);
+    pid_t picker = static_cast<pid_t>(pid[0]);
+    ASSERT_EQ(kill(picker, SIGSTOP), 0);
+    for (int i = 0; i < kPresses; i++)
+        ClickWell(0);
+    // A press held past the drag delay drags the well's color, which holds the pointer until
+    // its drop on the well itself has been answered.
+    EXPECT_TRUE(fServer->WaitForPointerFree());
+    // Shapeshow still answers: its menu opens and lists the pickers.
+    std::vector<MenuItemSeen> items = OpenMenu();
+    EXPECT_EQ(items.size(), std::size(kInstalledPickers) + 2) << "Shapeshow does not answer";
+    fServer->TypeKey("Escape");
+    EXPECT_TRUE(fServer->WaitForPointerFree());
+    ASSERT_EQ(kill(picker, SIGCONT), 0);
+    // The picker takes the presses' messages and then still works its well: a change repaints
+    // the triangle and OK ends the connection.
+    Rgb before = ShapeColor(0), now;
+    ClickRamp(panel, 7);
+    EXPECT_TRUE(WaitForNewGrey(0, before, &now)) << "the picker no longer reaches its well";
+    ClickButton(panel, panel.ok);
+    EXPECT_TRUE(fServer->WaitForWindowGone(panel.window));
 }
