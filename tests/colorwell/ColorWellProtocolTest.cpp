@@ -33,6 +33,7 @@
 #include <unistd.h>
 
 using namespace velmoor::test;
+using velmoor::test::SameColor;
 
 namespace {
 
@@ -262,11 +263,6 @@ protected:
     RecordingWindow* fWindow = nullptr;
     BColorWell* fWell = nullptr;
 };
-
-bool SameColor(rgb_color a, rgb_color b)
-{
-    return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
-}
 
 BMessage Dropped(BMessage message)
 {

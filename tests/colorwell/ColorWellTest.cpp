@@ -18,7 +18,9 @@
 #include <memory>
 #include <vector>
 
+using velmoor::test::PixelAt;
 using velmoor::test::RecordingLooper;
+using velmoor::test::SameRgb;
 
 namespace {
 
@@ -36,17 +38,6 @@ std::string Text(BRect r)
 {
     return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " +
            std::to_string(r.right) + ", " + std::to_string(r.bottom) + ")";
-}
-
-bool SameColor(rgb_color a, rgb_color b)
-{
-    return a.red == b.red && a.green == b.green && a.blue == b.blue;
-}
-
-rgb_color PixelAt(const BBitmap& bitmap, int32 x, int32 y)
-{
-    const uint8* p = static_cast<const uint8*>(bitmap.Bits()) + y * bitmap.BytesPerRow() + 4 * x;
-    return rgb_color{p[2], p[1], p[0], p[3]};
 }
 
 std::vector<rgb_color> ColorsOf(const BMessage& message)
@@ -184,7 +175,7 @@ TEST(ColorWellDrawing, BoxRingsAndColorFillLieWhereTheFontPutsThem)
     const rgb_color color = make_color(200, 40, 90, 0);
     const rgb_color border = ui_color(B_CONTROL_BORDER_COLOR);
     const rgb_color background = ui_color(B_CONTROL_BACKGROUND_COLOR);
-    ASSERT_FALSE(SameColor(border, background));
+    ASSERT_FALSE(SameRgb(border, background));
 
     for (float fontSize : {12.0f, 18.0f}) {
         SCOPED_TRACE(testing::Message() << "font size " << fontSize);
@@ -221,17 +212,17 @@ TEST(ColorWellDrawing, BoxRingsAndColorFillLieWhereTheFontPutsThem)
                                  {BRect(8, 6, w - 9, bottom - 6), border}};
         for (const Ring& ring : outlines) {
             for (int32 x = ring.rect.left; x <= ring.rect.right; x++) {
-                EXPECT_TRUE(SameColor(PixelAt(bitmap, x, ring.rect.top), ring.color)) << x;
-                EXPECT_TRUE(SameColor(PixelAt(bitmap, x, ring.rect.bottom), ring.color)) << x;
+                EXPECT_TRUE(SameRgb(PixelAt(bitmap, x, ring.rect.top), ring.color)) << x;
+                EXPECT_TRUE(SameRgb(PixelAt(bitmap, x, ring.rect.bottom), ring.color)) << x;
             }
             for (int32 y = ring.rect.top; y <= ring.rect.bottom; y++) {
-                EXPECT_TRUE(SameColor(PixelAt(bitmap, ring.rect.left, y), ring.color)) << y;
-                EXPECT_TRUE(SameColor(PixelAt(bitmap, ring.rect.right, y), ring.color)) << y;
+                EXPECT_TRUE(SameRgb(PixelAt(bitmap, ring.rect.left, y), ring.color)) << y;
+                EXPECT_TRUE(SameRgb(PixelAt(bitmap, ring.rect.right, y), ring.color)) << y;
             }
         }
         for (int32 inset = 1; inset <= 3; inset++) {
-            EXPECT_TRUE(SameColor(PixelAt(bitmap, 4 + inset, 2 + inset), background)) << inset;
-            EXPECT_TRUE(SameColor(PixelAt(bitmap, w - 5 - inset, bottom - 2 - inset), background))
+            EXPECT_TRUE(SameRgb(PixelAt(bitmap, 4 + inset, 2 + inset), background)) << inset;
+            EXPECT_TRUE(SameRgb(PixelAt(bitmap, w - 5 - inset, bottom - 2 - inset), background))
                 << inset;
         }
         // The color, opaque although its alpha is 0, exactly on the fill rectangle.
@@ -239,7 +230,7 @@ TEST(ColorWellDrawing, BoxRingsAndColorFillLieWhereTheFontPutsThem)
         for (int32 y = 0; y < 60; y++) {
             for (int32 x = 0; x < 300; x++) {
                 bool inside = x >= 9 && x <= w - 10 && y >= 7 && y <= bottom - 7;
-                if (SameColor(PixelAt(bitmap, x, y), color)) {
+                if (SameRgb(PixelAt(bitmap, x, y), color)) {
                     colored++;
                     EXPECT_TRUE(inside) << x << "," << y;
                 }
@@ -248,12 +239,12 @@ TEST(ColorWellDrawing, BoxRingsAndColorFillLieWhereTheFontPutsThem)
         EXPECT_EQ(colored, (w - 10 - 9 + 1) * (bottom - 7 - 7 + 1));
         // Nothing drawn around the box; the label starts after the box and the spacing.
         for (BPoint p : {BPoint(3, 2), BPoint(4, 1), BPoint(w - 4, 2), BPoint(4, bottom - 1)})
-            EXPECT_TRUE(SameColor(PixelAt(bitmap, p.x, p.y), marker)) << p.x << "," << p.y;
+            EXPECT_TRUE(SameRgb(PixelAt(bitmap, p.x, p.y), marker)) << p.x << "," << p.y;
         int32 labelLeft = static_cast<int32>(w - 10 + 2 * be_control_look->DefaultLabelSpacing());
         bool labelDrawn = false;
         for (int32 y = 0; y <= bottom; y++) {
             for (int32 x = w - 4; x < 300; x++) {
-                bool changed = !SameColor(PixelAt(bitmap, x, y), marker);
+                bool changed = !SameRgb(PixelAt(bitmap, x, y), marker);
                 if (x < labelLeft) {
                     EXPECT_FALSE(changed) << x << "," << y;
                 }
@@ -288,7 +279,7 @@ TEST(ColorWellValue, PackedValueAndColorAgree)
         BColorWell well("well", nullptr, make_color(9, 9, 9, 0), nullptr);
         well.SetValue(c.value);
         rgb_color got = well.Color();
-        EXPECT_TRUE(SameColor(got, c.color) && got.alpha == 255) << std::hex << c.value;
+        EXPECT_TRUE(SameRgb(got, c.color) && got.alpha == 255) << std::hex << c.value;
         EXPECT_EQ(well.Value(), c.packed);
         // The base control's stored value is never touched.
         EXPECT_EQ(static_cast<BControl&>(well).Value(), 0);
@@ -320,7 +311,7 @@ TEST(ColorWellValue, EachSetColorAppendsToTheModelMessageAndNotifies)
     std::vector<rgb_color> held = ColorsOf(*well.Message());
     ASSERT_EQ(held.size(), 3u);
     for (size_t i = 0; i < 3; i++)
-        EXPECT_TRUE(SameColor(held[i], colors[i]) && held[i].alpha == 255) << i;
+        EXPECT_TRUE(SameRgb(held[i], colors[i]) && held[i].alpha == 255) << i;
     int32 whens = 0;
     type_code type;
     ASSERT_EQ(well.Message()->GetInfo("when", &type, &whens), B_OK);
@@ -334,7 +325,7 @@ TEST(ColorWellValue, EachSetColorAppendsToTheModelMessageAndNotifies)
     for (size_t i = 0; i < 3; i++) {
         EXPECT_EQ(sent[i].what, 'modl');
         EXPECT_EQ(ColorsOf(sent[i]).size(), i + 1);
-        EXPECT_TRUE(SameColor(ColorsOf(sent[i]).front(), colors[0]));
+        EXPECT_TRUE(SameRgb(ColorsOf(sent[i]).front(), colors[0]));
     }
     target->Lock();
     target->Quit();
@@ -346,7 +337,7 @@ TEST(ColorWellValue, InvokeWithoutAnyMessageIsABadValue)
     EXPECT_EQ(well.Invoke(), B_BAD_VALUE);
     // SetColor goes on regardless.
     well.SetColor(make_color(5, 6, 7));
-    EXPECT_TRUE(SameColor(well.Color(), make_color(5, 6, 7)));
+    EXPECT_TRUE(SameRgb(well.Color(), make_color(5, 6, 7)));
     // A message given to Invoke is the one appended to.
     BMessage given('givn');
     well.Invoke(&given);

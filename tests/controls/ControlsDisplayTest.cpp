@@ -25,15 +25,11 @@
 #include <string>
 
 using namespace velmoor::test;
+using velmoor::test::SameRgb;
 
 namespace {
 
 const rgb_color kPanel = {216, 216, 216, 255};
-
-bool Same(rgb_color a, rgb_color b)
-{
-    return a.red == b.red && a.green == b.green && a.blue == b.blue;
-}
 
 // Runs function with the window locked.
 template <typename Function>
@@ -69,13 +65,13 @@ void ShowAndWait(BWindow* window, BView* probe)
             return false;
         Pixels corner =
             Capture(BRect(frame.left + 1, frame.top + 1, frame.left + 1, frame.top + 1));
-        return !corner.colors.empty() && Same(corner.colors[0], kPanel);
+        return !corner.colors.empty() && SameRgb(corner.colors[0], kPanel);
     }));
     // And until the probe view drew (it is not panel-colored in its middle).
     ASSERT_TRUE(WaitFor([&] {
         BPoint center = Center(window, probe);
         Pixels pixel = Capture(BRect(center, center));
-        return !pixel.colors.empty() && !Same(pixel.colors[0], rgb_color{0, 0, 0, 255});
+        return !pixel.colors.empty() && !SameRgb(pixel.colors[0], rgb_color{0, 0, 0, 255});
     }));
 }
 
@@ -435,7 +431,7 @@ TEST_F(ControlsDisplay, MenuFieldOpensChoosesAndCloses)
     // The menu shows below the field: its background is there.
     ASSERT_TRUE(WaitFor([&] {
         Pixels below = Capture(BRect(waxbox.x, button.bottom + 3, waxbox.x, button.bottom + 3));
-        return !below.colors.empty() && !Same(below.colors[0], kPanel);
+        return !below.colors.empty() && !SameRgb(below.colors[0], kPanel);
     }));
 
     // Choosing an item sends its message, marks it and shows its label.
@@ -515,7 +511,7 @@ TEST_F(ControlsDisplay, BoxSeparatorDrawsOneLine)
     for (int32 y = 0; y < around.height; y++) {
         int32 differing = 0;
         for (int32 x = 0; x < around.width; x++)
-            differing += Same(around.At(x, y), kPanel) ? 0 : 1;
+            differing += SameRgb(around.At(x, y), kPanel) ? 0 : 1;
         if (y == 4)
             EXPECT_EQ(differing, around.width) << "the line covers the whole width";
         else
@@ -568,7 +564,7 @@ TEST_F(ControlsDisplay, GalleryScreenshot)
     BRect fieldFrame = ScreenFrame(window, field->TextView());
     Pixels inside = Capture(
         BRect(fieldFrame.right - 3, fieldFrame.top + 2, fieldFrame.right - 3, fieldFrame.top + 2));
-    EXPECT_TRUE(Same(inside.colors[0], rgb_color{255, 255, 255, 255}));
+    EXPECT_TRUE(SameRgb(inside.colors[0], rgb_color{255, 255, 255, 255}));
 }
 
 } // namespace

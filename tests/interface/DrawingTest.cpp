@@ -14,7 +14,7 @@
 #include <set>
 
 using velmoor::test::Canvas;
-using velmoor::test::SameColor;
+using velmoor::test::SameRgb;
 
 namespace {
 
@@ -24,7 +24,7 @@ const rgb_color kRed = make_color(255, 0, 0);
 const rgb_color kBlue = make_color(0, 0, 255);
 
 #define EXPECT_COLOR(canvas, x, y, color)                                                          \
-    EXPECT_PRED2(SameColor, (canvas).At(x, y), color) << "at (" << (x) << ", " << (y) << ")"
+    EXPECT_PRED2(SameRgb, (canvas).At(x, y), color) << "at (" << (x) << ", " << (y) << ")"
 
 TEST(DrawingTest, FillRectCoversTheInclusiveRectangle)
 {

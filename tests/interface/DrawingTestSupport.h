@@ -6,6 +6,8 @@
 #include <GraphicsDefs.h>
 #include <View.h>
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -19,18 +21,6 @@ inline std::ostream& operator<<(std::ostream& out, const rgb_color& c)
 }
 
 namespace velmoor::test {
-
-// Reads a pixel of a B_RGB32 or B_RGBA32 bitmap.
-inline rgb_color PixelAt(const BBitmap& bitmap, int32 x, int32 y)
-{
-    const uint8* p = static_cast<const uint8*>(bitmap.Bits()) + y * bitmap.BytesPerRow() + 4 * x;
-    return rgb_color{p[2], p[1], p[0], p[3]};
-}
-
-inline bool SameColor(rgb_color a, rgb_color b)
-{
-    return a.red == b.red && a.green == b.green && a.blue == b.blue;
-}
 
 // A width x height B_RGB32 bitmap filled with a background, with a view over all of it.
 class Canvas
@@ -59,7 +49,7 @@ public:
         BRect bounds = fBitmap.Bounds();
         for (int32 y = 0; y <= bounds.IntegerHeight(); y++) {
             for (int32 x = 0; x <= bounds.IntegerWidth(); x++)
-                count += SameColor(At(x, y), color) ? 1 : 0;
+                count += SameRgb(At(x, y), color) ? 1 : 0;
         }
         return count;
     }

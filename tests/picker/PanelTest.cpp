@@ -25,16 +25,12 @@
 #include <vector>
 
 using velmoor::test::RecordingLooper;
+using velmoor::test::SameColor;
 using velmoor::test::WaitFor;
 
 namespace {
 
 const rgb_color kColor = make_color(10, 20, 30, 200);
-
-bool SameColor(rgb_color a, rgb_color b)
-{
-    return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
-}
 
 bool FindColor(const BMessage& message, const char* name, rgb_color* color)
 {

@@ -1,6 +1,7 @@
 #include "PickerSession.h"
 
 #include "ColorPickerPanel.h"
+#include "TestSupport.h"
 #include "Tintbar.h"
 
 #include <LayoutBuilder.h>
@@ -126,11 +127,6 @@ BPoint Center(const BRect& rect)
 std::string Title(const std::string& name)
 {
     return "Select \"" + name + "\" color";
-}
-
-bool SameColor(rgb_color a, rgb_color b)
-{
-    return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
 }
 
 std::vector<uint32> Codes(const std::vector<Received>& messages, size_t from)

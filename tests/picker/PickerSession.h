@@ -11,6 +11,7 @@
 #include <Rect.h>
 
 #include "DisplayHarness.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +111,7 @@ TintbarLayout MeasureStandalone();
 BPoint Center(const BRect& rect);
 
 std::string Title(const std::string& name);
-bool SameColor(rgb_color a, rgb_color b);
+using velmoor::test::SameColor;
 std::vector<uint32> Codes(const std::vector<Received>& messages, size_t from = 0);
 
 // A panel on the screen, as the test finds it.

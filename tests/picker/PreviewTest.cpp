@@ -17,26 +17,16 @@
 #include <mutex>
 #include <vector>
 
+using velmoor::test::PixelAt;
+using velmoor::test::SameRgb;
 using velmoor::test::WaitFor;
 
 namespace {
-
-rgb_color PixelAt(const BBitmap& bitmap, int32 x, int32 y)
-{
-    const uint8* row = static_cast<const uint8*>(bitmap.Bits()) + y * bitmap.BytesPerRow();
-    const uint8* pixel = row + x * 4;
-    return make_color(pixel[2], pixel[1], pixel[0], 255);
-}
 
 std::string Text(rgb_color c)
 {
     return "(" + std::to_string(c.red) + ", " + std::to_string(c.green) + ", " +
            std::to_string(c.blue) + ")";
-}
-
-bool SameRgb(rgb_color a, rgb_color b)
-{
-    return a.red == b.red && a.green == b.green && a.blue == b.blue;
 }
 
 ColorPreview* NewPreview()

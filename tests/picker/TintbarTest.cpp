@@ -21,14 +21,10 @@
 #include <mutex>
 #include <vector>
 
+using velmoor::test::SameColor;
 using velmoor::test::WaitFor;
 
 namespace {
-
-bool SameColor(rgb_color a, rgb_color b)
-{
-    return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
-}
 
 std::string Text(rgb_color c)
 {

@@ -5,6 +5,7 @@
 
 #include "CircleView.h"
 #include "SquareView.h"
+#include "TestSupport.h"
 #include "TriangleView.h"
 
 #include <gtest/gtest.h>
@@ -13,18 +14,10 @@
 #include <functional>
 #include <memory>
 
+using velmoor::test::PixelAt;
+using velmoor::test::SameRgb;
+
 namespace {
-
-rgb_color PixelAt(const BBitmap& bitmap, int32 x, int32 y)
-{
-    const uint8* p = static_cast<const uint8*>(bitmap.Bits()) + y * bitmap.BytesPerRow() + 4 * x;
-    return rgb_color{p[2], p[1], p[0], p[3]};
-}
-
-bool SameColor(rgb_color a, rgb_color b)
-{
-    return a.red == b.red && a.green == b.green && a.blue == b.blue;
-}
 
 struct Shape
 {
@@ -75,7 +68,7 @@ TEST(ShapeViews, FillTheirFigureOpaquelyOnThePanelColor)
         ASSERT_TRUE(bitmap.Lock());
         BView* view = shape.make(BRect(0, 0, 40, 40));
         bitmap.AddChild(view);
-        EXPECT_TRUE(SameColor(view->ViewColor(), panel));
+        EXPECT_TRUE(SameRgb(view->ViewColor(), panel));
         // What the window's update does first: the view color.
         view->SetHighColor(view->ViewColor());
         view->FillRect(view->Bounds());
@@ -90,10 +83,10 @@ TEST(ShapeViews, FillTheirFigureOpaquelyOnThePanelColor)
                 switch (shape.inside(x, y)) {
                 case 1:
                     inside++;
-                    EXPECT_TRUE(SameColor(pixel, color)) << x << "," << y;
+                    EXPECT_TRUE(SameRgb(pixel, color)) << x << "," << y;
                     break;
                 case 0:
-                    EXPECT_TRUE(SameColor(pixel, panel)) << x << "," << y;
+                    EXPECT_TRUE(SameRgb(pixel, panel)) << x << "," << y;
                     break;
                 }
             }
@@ -124,9 +117,9 @@ TEST(ShapeViews, FrameSizeIsTheirOnlySizeAndColorWaitsForTheCaller)
     square->Draw(square->Bounds());
     square->Sync();
     square->SetColor(make_color(0, 0, 255, 0));
-    EXPECT_TRUE(SameColor(PixelAt(bitmap, 20, 20), make_color(0, 255, 0)));
+    EXPECT_TRUE(SameRgb(PixelAt(bitmap, 20, 20), make_color(0, 255, 0)));
     square->Draw(square->Bounds());
     square->Sync();
-    EXPECT_TRUE(SameColor(PixelAt(bitmap, 20, 20), make_color(0, 0, 255)));
+    EXPECT_TRUE(SameRgb(PixelAt(bitmap, 20, 20), make_color(0, 0, 255)));
     bitmap.Unlock();
 }

@@ -1,5 +1,9 @@
 #include "TestSupport.h"
 
+#include <Bitmap.h>
+#include <Handler.h>
+
+#include <atomic>
 #include <chrono>
 
 namespace velmoor::test {
@@ -14,6 +18,59 @@ bool WaitFor(const std::function<bool()>& condition, bigtime_t timeout, bigtime_
             return false;
         snooze(pollInterval);
     }
+}
+
+namespace {
+
+constexpr uint32 kMsgBarrier = 'tBar';
+
+class BarrierHandler : public BHandler
+{
+public:
+    BarrierHandler() : BHandler("barrier") {}
+    void MessageReceived(BMessage* message) override
+    {
+        if (message->what == kMsgBarrier)
+            fReached = true;
+        else
+            BHandler::MessageReceived(message);
+    }
+    std::atomic<bool> fReached{false};
+};
+
+} // namespace
+
+bool WaitUntilHandled(BLooper* looper, bigtime_t timeout)
+{
+    BarrierHandler handler;
+    if (!looper->Lock())
+        return false;
+    looper->AddHandler(&handler);
+    looper->Unlock();
+    BMessage barrier(kMsgBarrier);
+    bool reached = looper->PostMessage(&barrier, &handler) == B_OK &&
+                   WaitFor([&] { return handler.fReached.load(); }, timeout);
+    if (looper->Lock()) {
+        looper->RemoveHandler(&handler);
+        looper->Unlock();
+    }
+    return reached;
+}
+
+rgb_color PixelAt(const BBitmap& bitmap, int32 x, int32 y)
+{
+    const uint8* p = static_cast<const uint8*>(bitmap.Bits()) + y * bitmap.BytesPerRow() + 4 * x;
+    return rgb_color{p[2], p[1], p[0], p[3]};
+}
+
+bool SameRgb(rgb_color a, rgb_color b)
+{
+    return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+bool SameColor(rgb_color a, rgb_color b)
+{
+    return SameRgb(a, b) && a.alpha == b.alpha;
 }
 
 RecordingLooper::RecordingLooper(const char* name) : BLooper(name) {}

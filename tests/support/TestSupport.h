@@ -1,8 +1,10 @@
 // Small helpers shared by the tests: waiting on a condition with a deadline instead of
-// sleeping, and a looper that records what it receives.
+// sleeping, a round trip through a looper's queue where a test means "nothing more comes", a
+// looper that records what it receives, and pixels and colors compared.
 #ifndef VELMOOR_TEST_SUPPORT_H
 #define VELMOOR_TEST_SUPPORT_H
 
+#include <GraphicsDefs.h>
 #include <Looper.h>
 #include <Message.h>
 #include <OS.h>
@@ -13,11 +15,26 @@
 #include <mutex>
 #include <vector>
 
+class BBitmap;
+
 namespace velmoor::test {
 
 // Polls the condition until it holds or the timeout passes; true when it held.
 bool WaitFor(const std::function<bool()>& condition, bigtime_t timeout = 5000000,
              bigtime_t pollInterval = 1000);
+
+// Waits until the looper has handled every message queued at it before the call: a marker
+// posted behind them comes back. The looper must be running and not locked by the caller. What
+// the looper sends on while handling them is queued at its targets by then, so a barrier on
+// those next makes "nothing more arrives" a fact instead of a guess.
+bool WaitUntilHandled(BLooper* looper, bigtime_t timeout = 5000000);
+
+// Reads a pixel of a B_RGB32 or B_RGBA32 bitmap.
+rgb_color PixelAt(const BBitmap& bitmap, int32 x, int32 y);
+// Red, green and blue alike, whatever the alpha.
+bool SameRgb(rgb_color a, rgb_color b);
+// All four channels alike.
+bool SameColor(rgb_color a, rgb_color b);
 
 // A looper that keeps a copy of every message it is given, in order.
 class RecordingLooper : public BLooper

@@ -5,6 +5,7 @@
 #include <Bitmap.h>
 #include <Message.h>
 
+#include "TestSupport.h"
 #include "app/MessagePrivate.h"
 
 #include <gtest/gtest.h>
@@ -12,14 +13,9 @@
 #include <cstring>
 #include <memory>
 
-namespace {
+using velmoor::test::PixelAt;
 
-rgb_color PixelAt(const BBitmap& bitmap, int32 x, int32 y)
-{
-    const uint8* row = static_cast<const uint8*>(bitmap.Bits()) + y * bitmap.BytesPerRow();
-    const uint8* pixel = row + x * 4;
-    return make_color(pixel[2], pixel[1], pixel[0], pixel[3]);
-}
+namespace {
 
 ::testing::AssertionResult SameColor(rgb_color expected, rgb_color actual)
 {
