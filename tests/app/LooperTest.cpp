@@ -14,6 +14,7 @@
 
 using velmoor::test::RecordingLooper;
 using velmoor::test::WaitFor;
+using velmoor::test::WaitUntilHandled;
 
 namespace {
 
@@ -146,7 +147,7 @@ TEST(Looper, QuitRequestedDecidesAndQuitDeletesTheLooper)
     looper->Run();
     looper->PostMessage(B_QUIT_REQUESTED);
     ASSERT_TRUE(WaitFor([] { return asked == 1; }));
-    snooze(20000);
+    ASSERT_TRUE(WaitUntilHandled(looper));
     EXPECT_EQ(destroyed, 0);
     looper->PostMessage(B_QUIT_REQUESTED);
     ASSERT_TRUE(WaitFor([] { return destroyed == 1; }));
@@ -155,16 +156,21 @@ TEST(Looper, QuitRequestedDecidesAndQuitDeletesTheLooper)
 TEST(Looper, QuitFromAnotherThreadWaitsForTheLoop)
 {
     static std::atomic<bool> destroyed{false};
+    static std::atomic<bool> started{false};
     class Slow : public BLooper
     {
     public:
         ~Slow() override { destroyed = true; }
-        void MessageReceived(BMessage*) override { snooze(50000); }
+        void MessageReceived(BMessage*) override
+        {
+            started = true;
+            snooze(50000);
+        }
     };
     auto* looper = new Slow;
     looper->Run();
     looper->PostMessage('slow');
-    snooze(5000);
+    ASSERT_TRUE(WaitFor([] { return started.load(); }));
     ASSERT_TRUE(looper->Lock());
     looper->Quit();
     EXPECT_TRUE(destroyed);

@@ -22,6 +22,7 @@
 #include <vector>
 
 using velmoor::test::WaitFor;
+using velmoor::test::WaitUntilHandled;
 
 namespace {
 
@@ -260,7 +261,7 @@ TEST(WindowTest, InvalidatesCoalesceIntoOneDrawOfWhatNeedsIt)
     left->Invalidate(BRect(3, 3, 4, 4));
     window->Unlock();
     ASSERT_TRUE(journal.WaitFor("draw left", leftDraws + 1));
-    snooze(30000);
+    ASSERT_TRUE(WaitUntilHandled(window));
     EXPECT_EQ(journal.Count("draw left"), leftDraws + 1) << "one Draw for three invalidations";
     EXPECT_EQ(journal.Count("draw right"), rightDraws) << "a view outside the update";
     EXPECT_EQ(journal.Entries().back(), "draw left 1,1 12,12");
@@ -448,7 +449,7 @@ TEST(WindowTest, EscapeAndTheCloseBoxAskQuitRequested)
         window->PostMessage(&request);
         ASSERT_TRUE(journal.WaitFor("quit requested closing"));
         EXPECT_EQ(journal.Count("key"), 0u) << "Escape closes before the focus sees it";
-        snooze(20000);
+        ASSERT_TRUE(WaitUntilHandled(window));
         EXPECT_EQ(journal.Count("deleted"), 0u) << "refused: the window stays";
         window->fAllowQuit = true;
         window->PostMessage(&request);
@@ -537,7 +538,7 @@ TEST(WindowTest, ApplicationQuitAsksEveryWindowOnceAndWaitsForThem)
     ASSERT_TRUE(journal.WaitFor("deleted unshown view"));
     EXPECT_EQ(journal.Count("quit requested first"), 1u);
     EXPECT_EQ(journal.Count("quit requested second"), 1u);
-    snooze(30000);
+    ASSERT_TRUE(WaitUntilHandled(app));
     EXPECT_EQ(app->CountWindows(), 1) << "the window that refused stays, and so does the app";
 
     second->fAllowQuit = true;

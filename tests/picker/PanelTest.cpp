@@ -256,7 +256,7 @@ TEST_F(PanelTest, WhatAnInitLacksTheWindowDoesWithout)
             EXPECT_EQ(Codes(std::vector<BMessage>(messages.begin() + heard, messages.end())),
                       (std::vector<uint32>{kOpenConnection, kServerQuitting}));
         } else {
-            snooze(30000);
+            ASSERT_TRUE(velmoor::test::WaitUntilHandled(fClient));
             EXPECT_EQ(fClient->Count(), heard);
         }
     }
@@ -299,7 +299,8 @@ TEST_F(PanelTest, MessagesGoWhereTheyBelong)
     // Codes the panel has no use for stay with it.
     panel->PostMessage('what');
     ASSERT_TRUE(fClient->WaitForCount(4));
-    snooze(30000);
+    ASSERT_TRUE(velmoor::test::WaitUntilHandled(panel));
+    ASSERT_TRUE(velmoor::test::WaitUntilHandled(fClient));
     std::vector<BMessage> messages = fClient->Messages();
     ASSERT_EQ(messages.size(), 4u);
     EXPECT_EQ(messages[1].what, B_VALUE_CHANGED);

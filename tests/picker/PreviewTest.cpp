@@ -155,7 +155,7 @@ TEST(ColorPreview, DropGoesToTheTargetAndNoFurther)
     EXPECT_TRUE(sent.WasDropped());
     EXPECT_TRUE(sent.HasData("RGBColor", B_RGB_COLOR_TYPE));
     EXPECT_TRUE(sent.HasData("text/plain", B_MIME_TYPE));
-    snooze(30000);
+    ASSERT_TRUE(velmoor::test::WaitUntilHandled(window));
     EXPECT_EQ(window->fDropsReached.load(), 0) << "not passed on to the parent";
     ASSERT_TRUE(window->Lock());
     rgb_color shown = preview->Color();

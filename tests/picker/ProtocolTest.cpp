@@ -34,6 +34,31 @@ const rgb_color kInitColor = make_color(10, 20, 30, 200);
 
 class ProtocolTest : public PickerDisplayTest
 {
+protected:
+    // A round trip through the panel of the connection: a color the client sends comes
+    // straight back (the picker view is not told), behind everything the panel sent before.
+    // Returns the index of that echo among the connection's messages.
+    size_t RoundTrip(const std::string& id)
+    {
+        const rgb_color marker = make_color(1, 2, 3, 255);
+        size_t from = fSession->Messages(id).size();
+        fSession->Command("vch " + id + " 1 2 3 255");
+        size_t echo = 0;
+        EXPECT_TRUE(velmoor::test::WaitFor([&] {
+            std::vector<Received> messages = fSession->Messages(id);
+            for (size_t i = from; i < messages.size(); i++) {
+                rgb_color color;
+                if (FindColor(messages[i].message, kValueField, &color) &&
+                    SameColor(color, marker)) {
+                    echo = i;
+                    return true;
+                }
+            }
+            return false;
+        })) << "no round trip through the panel of "
+            << id;
+        return echo;
+    }
 };
 
 // With and without a window manager.
@@ -222,8 +247,11 @@ TEST_F(ProtocolTest, ColorControlChangeReachesTheClientOnce)
     PressRamp(panel, 2, 0.25f);
     ASSERT_TRUE(fSession->WaitForCount("change", before + 2));
     fServer->Sync();
-    snooze(100000); // let a second report, if any, arrive
+    // Every report of the press is in before the round trip's echo.
+    size_t echo = RoundTrip("change");
     messages = fSession->Messages("change");
+    ASSERT_GT(echo, before + 1);
+    messages.resize(echo);
     ASSERT_TRUE(FindColor(messages.back().message, kValueField, &color));
     EXPECT_EQ(color.alpha, 255);
     EXPECT_NE(color.green, 20);
@@ -237,9 +265,10 @@ TEST_F(ProtocolTest, ValueFromTheClientGoesStraightBack)
     size_t before = fSession->Messages("echo").size();
     fSession->Command("vch echo 200 100 50 255");
     ASSERT_TRUE(fSession->WaitForCount("echo", before + 1));
-    snooze(100000);
+    // Only the echo came before a second color's.
+    EXPECT_EQ(RoundTrip("echo"), before + 1) << Describe(fSession->Messages("echo"));
     std::vector<Received> messages = fSession->Messages("echo");
-    ASSERT_EQ(messages.size(), before + 1) << Describe(messages);
+    messages.resize(before + 1);
     rgb_color color;
     ASSERT_TRUE(FindColor(messages.back().message, kValueField, &color));
     EXPECT_TRUE(SameColor(color, make_color(200, 100, 50, 255)));

@@ -162,7 +162,8 @@ TEST_F(ShellTest, InitBuildsThePanelShownWhenReadyAndOnlyOnce)
     again.AddString(kTargetNameField, "other");
     again.AddMessenger(kClientAddressField, BMessenger(client));
     be_app_messenger.SendMessage(&again);
-    snooze(50000);
+    ASSERT_TRUE(velmoor::test::WaitUntilHandled(fApp.load()));
+    ASSERT_TRUE(velmoor::test::WaitUntilHandled(client));
     EXPECT_EQ(fApp.load()->CountWindows(), 1);
     EXPECT_EQ(sProbes.load(), 1);
     EXPECT_EQ(client->Count(), 1u);
