@@ -89,16 +89,19 @@ TEST(ColorWellSizing, FormulasForTwoFontMetrics)
 // The well measures its own font: the system font at two sizes.
 TEST(ColorWellSizing, PreferredAndLayoutSizesFollowTheViewsFont)
 {
-    for (float fontSize : {12.0f, 20.0f}) {
-        SCOPED_TRACE(testing::Message() << "font size " << fontSize);
+    // The system font (DejaVu Sans, which build.sh installs): 12 points have an ascent of 12 and
+    // a descent of 3, 20 points 19 and 5; "triangle color" is 79 and 133 pixels wide.
+    struct Case
+    {
+        float fontSize, height, width;
+    };
+    for (const Case& c : {Case{12, 25, 130}, Case{20, 34, 199}}) {
+        SCOPED_TRACE(testing::Message() << "font size " << c.fontSize);
         BColorWell well("well", "triangle color", make_color(1, 2, 3), nullptr);
-        well.SetFontSize(fontSize);
+        well.SetFontSize(c.fontSize);
         well.InvalidateLayout();
-        font_height metrics;
-        well.GetFontHeight(&metrics);
-        float height = ceilf(10 + metrics.ascent + metrics.descent);
-        float width =
-            roundf(height * 1.618033988749895f) - 1 + 12 + well.StringWidth("triangle color");
+        const float height = c.height;
+        const float width = c.width;
 
         float gotWidth = -1, gotHeight = -1;
         well.GetPreferredSize(&gotWidth, &gotHeight);
@@ -124,14 +127,14 @@ TEST(ColorWellSizing, PreferredAndLayoutSizesFollowTheViewsFont)
 TEST(ColorWellSizing, CachedSizeHoldsUntilTheLayoutIsInvalidated)
 {
     BColorWell well("well", nullptr, make_color(1, 2, 3), nullptr);
-    float small = well.PreferredSize().height;
+    EXPECT_EQ(well.PreferredSize().height, 25);
     well.SetFontSize(30);
-    EXPECT_EQ(well.PreferredSize().height, small);
+    EXPECT_EQ(well.PreferredSize().height, 25);
     well.InvalidateLayout();
-    EXPECT_GT(well.PreferredSize().height, small);
-    // Without a label the width is the box and its margins alone.
-    EXPECT_EQ(well.PreferredSize().width,
-              roundf(well.PreferredSize().height * 1.618033988749895f) - 1 + 12);
+    // 30 points of the system font: 46 high. Without a label the width is the box (46 x the
+    // golden ratio, 74 pixels) and its margins alone.
+    EXPECT_EQ(well.PreferredSize().height, 46);
+    EXPECT_EQ(well.PreferredSize().width, 85);
 }
 
 TEST(ColorWellSizing, AlignsLeftAndMiddleUnlessToldOtherwise)
@@ -148,10 +151,8 @@ TEST(ColorWellSizing, AlignsLeftAndMiddleUnlessToldOtherwise)
 
 TEST(ColorWellSizing, FrameConstructorGrowsALowFrameToTheFontsMinimum)
 {
-    BColorWell probe("probe", nullptr, make_color(0, 0, 0), nullptr);
-    font_height metrics;
-    probe.GetFontHeight(&metrics);
-    float minimum = ceilf(6 + metrics.ascent + metrics.descent);
+    // 6 and the system font's ascent and descent at 12 points.
+    const float minimum = 21;
 
     struct Case
     {
@@ -177,7 +178,14 @@ TEST(ColorWellDrawing, BoxRingsAndColorFillLieWhereTheFontPutsThem)
     const rgb_color background = ui_color(B_CONTROL_BACKGROUND_COLOR);
     ASSERT_FALSE(SameRgb(border, background));
 
-    for (float fontSize : {12.0f, 18.0f}) {
+    // The system font's preferred heights at 12 and 18 points, and the box widths they give.
+    struct Size
+    {
+        float fontSize;
+        int32 height, boxWidth;
+    };
+    for (const Size& size : {Size{12, 25, 40}, Size{18, 32, 52}}) {
+        const float fontSize = size.fontSize;
         SCOPED_TRACE(testing::Message() << "font size " << fontSize);
         BBitmap bitmap(BRect(0, 0, 299, 59), B_RGB32, true);
         ASSERT_EQ(bitmap.InitCheck(), B_OK);
@@ -200,8 +208,9 @@ TEST(ColorWellDrawing, BoxRingsAndColorFillLieWhereTheFontPutsThem)
 
         float h = 0;
         well->GetPreferredSize(nullptr, &h);
-        int32 w = static_cast<int32>(roundf(h * 1.618033988749895f));
-        int32 bottom = static_cast<int32>(h);
+        ASSERT_EQ(h, size.height);
+        const int32 w = size.boxWidth;
+        const int32 bottom = size.height;
         struct Ring
         {
             BRect rect;

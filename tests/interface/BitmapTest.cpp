@@ -65,7 +65,7 @@ TEST(BitmapTest, SetBitsConvertsFromEveryColorSpace)
         {B_RGBA15, {0x1f, 0x00, 0, 0}, make_color(0, 0, 255, 0)},
         {B_GRAY8, {77, 0, 0, 0}, make_color(77, 77, 77, 255)},
         {B_CMAP8, {0, 0, 0, 0}, make_color(0, 0, 0, 255)},
-        {B_CMAP8, {27, 0, 0, 0}, BScreen().ColorForIndex(27)},
+        {B_CMAP8, {27, 0, 0, 0}, make_color(216, 216, 216, 255)}, // the panel grey
     };
     for (const Case& c : cases) {
         BBitmap bitmap(BRect(0, 0, 0, 0), B_RGBA32);

@@ -155,7 +155,7 @@ TEST(DrawingTest, OverModeSkipsTransparentPixelsOfAColorMappedBitmap)
     BBitmap source(BRect(0, 0, 3, 0), B_CMAP8);
     const uint8 indices[4] = {0, B_TRANSPARENT_MAGIC_CMAP8, 16, B_TRANSPARENT_MAGIC_CMAP8};
     source.SetBits(indices, 4, 0, B_CMAP8);
-    rgb_color grey = BScreen().ColorForIndex(16);
+    const rgb_color grey = make_color(128, 128, 128); // index 16, the middle grey
 
     Canvas over(4, 1, kBlue);
     over.View()->SetDrawingMode(B_OP_OVER);
