@@ -1,7 +1,9 @@
 #include "ColorPickerPanel.h"
 
+#include "BackgroundView.h"
 #include "ColorContainersView.h"
 #include "ColorPickerProtocol.h"
+#include "EyeDropper.h"
 
 #include <AppDefs.h>
 #include <Application.h>
@@ -10,6 +12,7 @@
 #include <LayoutBuilder.h>
 #include <Message.h>
 #include <OS.h>
+#include <Screen.h>
 #include <TypeConstants.h>
 
 #include <new>
@@ -44,6 +47,8 @@ ColorPickerPanel::ColorPickerPanel(BView* picker, BMessage* message, color_contr
     if (separator != nullptr)
         separator->SetExplicitMaxSize(BSize(B_SIZE_UNLIMITED, 1));
 
+    EyeDropper* eyeDropper = new (std::nothrow) EyeDropper(new BMessage(kMsgEyeDropper));
+
     BButton* okButton =
         new (std::nothrow) BButton("ok button", "OK", new BMessage(kApplyValue),
                                    B_FULL_UPDATE_ON_RESIZE | B_WILL_DRAW | B_NAVIGABLE);
@@ -56,8 +61,7 @@ ColorPickerPanel::ColorPickerPanel(BView* picker, BMessage* message, color_contr
                                    B_FULL_UPDATE_ON_RESIZE | B_WILL_DRAW | B_NAVIGABLE);
 
     // A view that could not be allocated is left out (the layout ignores null views). The
-    // eyedropper's place is the vertical group at the left of the bottom row, centred between
-    // its glues; without an eyedropper the row holds only the buttons.
+    // eyedropper is at the left of the bottom row, centred between its glues.
     // clang-format off
     BLayoutBuilder::Group<>(this, B_VERTICAL, B_USE_SMALL_SPACING)
         .SetInsets(B_USE_DEFAULT_SPACING)
@@ -67,6 +71,7 @@ ColorPickerPanel::ColorPickerPanel(BView* picker, BMessage* message, color_contr
         .AddGroup(B_HORIZONTAL, B_USE_DEFAULT_SPACING, 1.0f)
             .AddGroup(B_VERTICAL, 0.0f, 1.0f)
                 .AddGlue(1.0f)
+                .Add(eyeDropper)
                 .AddGlue(1.0f)
             .End()
             .AddGlue(1.0f)
@@ -74,6 +79,9 @@ ColorPickerPanel::ColorPickerPanel(BView* picker, BMessage* message, color_contr
             .Add(okButton)
         .End();
     // clang-format on
+
+    if (eyeDropper != nullptr)
+        eyeDropper->SetTarget(this);
 
     if (message != nullptr)
         _ReadInitMessage(message);
@@ -130,6 +138,9 @@ void ColorPickerPanel::MessageReceived(BMessage* message)
     case kActivateWindow:
         Activate(true);
         break;
+    case kMsgEyeDropper:
+        GrabColor();
+        break;
     case kPickedColor:
         message->what = B_VALUE_CHANGED;
         if (fPicker != nullptr)
@@ -173,4 +184,21 @@ void ColorPickerPanel::Cancel()
     }
     fClient.SendMessage(B_CANCEL);
     QuitApplication();
+}
+
+void ColorPickerPanel::GrabColor()
+{
+    BRect frame = BScreen(this).Frame();
+    BWindow* window = new (std::nothrow) BWindow(
+        frame, "", B_NO_BORDER_WINDOW_LOOK, B_FLOATING_ALL_WINDOW_FEEL, 0, B_CURRENT_WORKSPACE);
+    if (window == nullptr)
+        return;
+    BackgroundView* view = new (std::nothrow) BackgroundView(frame.OffsetToCopy(0, 0));
+    if (view == nullptr) {
+        window->Quit();
+        return;
+    }
+    window->AddChild(view);
+    view->MakeFocus(true);
+    window->Show();
 }

@@ -2,8 +2,8 @@
 // connection. Built from the client's kInitiateConnection, it takes its title and place from
 // it, hands the client's color to the picker view and announces itself with kOpenConnection;
 // then it forwards every color change to the client and ends the connection on OK, Cancel or
-// close. Around the picker view it holds a separator, the swatch palette and the Cancel and OK
-// buttons.
+// close. Around the picker view it holds a separator, the swatch palette, the eyedropper and
+// the Cancel and OK buttons; the eyedropper starts a pick from the screen.
 //
 // The constructor runs in the application's thread, before the window's own thread exists; it
 // only posts to the window and sends to the client. From Show() on everything runs in the
@@ -23,6 +23,8 @@ class ColorContainersView;
 constexpr uint32 kPickedColor = 'DROP';
 // The Cancel button's message.
 constexpr uint32 kMsgCancel = 'cncl';
+// The eyedropper's message: start a pick from the screen.
+constexpr uint32 kMsgEyeDropper = 'EyeD';
 
 class ColorPickerPanel : public BWindow
 {
@@ -45,6 +47,9 @@ public:
     // The client's first color back as B_VALUE_CHANGED, then B_CANCEL, then the program quits.
     // Without a first color only B_CANCEL goes.
     void Cancel();
+    // Covers the whole screen with the screen sampler, which hides the panel until the pick
+    // is over and posts the picked color here as kPickedColor.
+    void GrabColor();
 
 private:
     void _ReadInitMessage(BMessage* message);

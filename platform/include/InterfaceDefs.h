@@ -169,6 +169,10 @@ status_t get_click_speed(bigtime_t* interval);
 // The modifier keys held now (B_SHIFT_KEY, ...).
 uint32 modifiers();
 
+// Moves the pointer by whole screen pixels from where it is, as the mouse would (the windows
+// under it get the motion), staying on the screen. B_ERROR without a display.
+status_t move_mouse_by(int32 dx, int32 dy);
+
 // "…" in UTF-8, for truncated labels.
 #define B_UTF8_ELLIPSIS "\xE2\x80\xA6"
 

@@ -169,6 +169,9 @@ public:
     virtual uint32 Modifiers() = 0;
     // The latest pointer position and buttons the backend knows of.
     virtual void PointerState(BPoint* screenWhere, uint32* buttons) = 0;
+    // Moves the pointer relative to where the server has it, so that moves asked for in a
+    // quick run all count; the windows get the motion as from the mouse.
+    virtual void MovePointerBy(int32 dx, int32 dy) = 0;
     // The desktop's current workspace (from 0).
     virtual int32 CurrentWorkspace() = 0;
     virtual int32 CountWorkspaces() = 0;

@@ -101,3 +101,12 @@ uint32 modifiers()
     velmoor::Backend* backend = velmoor::Backend::Default();
     return backend != nullptr ? backend->Modifiers() : 0;
 }
+
+status_t move_mouse_by(int32 dx, int32 dy)
+{
+    velmoor::Backend* backend = velmoor::Backend::Default();
+    if (backend == nullptr)
+        return B_ERROR;
+    backend->MovePointerBy(dx, dy);
+    return B_OK;
+}

@@ -673,7 +673,14 @@ void WindowPrivate::_HandleMouseDown(BMessage* message)
     if (message->FindPoint("screen_where", &screen) != B_OK)
         return;
     BPoint where = screen - fFrame.LeftTop();
-    fButtons = static_cast<uint32>(message->GetInt32("buttons", 0));
+    uint32 held = static_cast<uint32>(message->GetInt32("buttons", 0));
+    // No button of an earlier press is still down: that press ended where this window did not
+    // see it (the window was hidden meanwhile), and its view no longer holds the pointer.
+    if ((held & fButtons) == 0) {
+        fCapture = nullptr;
+        fCaptureOptions = 0;
+    }
+    fButtons = held;
     BView* target = fCapture != nullptr ? fCapture : ViewAt(where);
     if (target == nullptr)
         return;

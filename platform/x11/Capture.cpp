@@ -1,10 +1,12 @@
-// Copies of the screen: the core GetImage, its reply kept as the bitmap's memory where it can
-// be, and the pointer drawn in from XFixes.
+// Copies of the screen: into shared memory (MIT-SHM) kept from one copy to the next, else the
+// core GetImage with its reply kept as the bitmap's memory, and the pointer drawn in from
+// XFixes.
 #include "x11/Connection.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <xcb/shm.h>
 #include <xcb/xfixes.h>
 
 #if defined(__SSE2__)
@@ -78,9 +80,10 @@ status_t Connection::CaptureScreenImage(clipping_rect area, bool withCursor, Scr
         return B_NOT_SUPPORTED;
     int32 width = area.right - area.left + 1;
     int32 height = area.bottom - area.top + 1;
-    // The reply's pixels become the bitmap's: one copy, the server's into our memory. (A
-    // shared-memory segment would save that copy but costs more: its fresh pages fault one by
-    // one on both sides.)
+    if (fHasShm && fImageByteOrder == XCB_IMAGE_ORDER_LSB_FIRST &&
+        _CaptureShared(area, withCursor, image))
+        return B_OK;
+    // The reply's pixels become the bitmap's: one copy, the server's into our memory.
     if (fImageByteOrder == XCB_IMAGE_ORDER_LSB_FIRST && int64(width) * height * 4 < (1ll << 30)) {
         xcb_get_image_reply_t* reply = xcb_get_image_reply(
             fConnection,
@@ -117,6 +120,66 @@ status_t Connection::CaptureScreenImage(clipping_rect area, bool withCursor, Scr
     image->cookie = memory;
     image->release = [](void* cookie) { std::free(cookie); };
     return B_OK;
+}
+
+namespace {
+
+struct SharedCapture
+{
+    Connection* connection;
+    ShmSegment* segment;
+};
+
+} // namespace
+
+bool Connection::_CaptureShared(clipping_rect area, bool withCursor, ScreenImage* image)
+{
+    int32 width = area.right - area.left + 1;
+    int32 height = area.bottom - area.top + 1;
+    size_t size = size_t(width) * size_t(height) * 4;
+    std::unique_ptr<ShmSegment> segment;
+    {
+        std::lock_guard<std::mutex> lock(fCaptureMutex);
+        if (fCaptureSegment && fCaptureSegment->Size() >= size)
+            segment = std::move(fCaptureSegment);
+    }
+    if (!segment) {
+        segment = std::make_unique<ShmSegment>();
+        if (!segment->Create(fConnection, size))
+            return false;
+    }
+    ReplyPtr<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
+        fConnection,
+        xcb_shm_get_image(fConnection, fScreen->root, static_cast<int16>(area.left),
+                          static_cast<int16>(area.top), static_cast<uint16>(width),
+                          static_cast<uint16>(height), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                          segment->Segment(), 0),
+        nullptr));
+    if (!reply || reply->depth < 24 || reply->size < size) {
+        _ReleaseCapture(new SharedCapture{this, segment.release()});
+        return false;
+    }
+    uint8* bits = segment->Address();
+    MakeOpaque(bits, size_t(width) * size_t(height));
+    if (withCursor)
+        _DrawCursorInto(area, bits, width * 4);
+    image->bits = bits;
+    image->bytesPerRow = width * 4;
+    image->cookie = new SharedCapture{this, segment.release()};
+    image->release = &Connection::_ReleaseCapture;
+    return true;
+}
+
+void Connection::_ReleaseCapture(void* cookie)
+{
+    auto* capture = static_cast<SharedCapture*>(cookie);
+    std::unique_ptr<ShmSegment> segment(capture->segment);
+    Connection* connection = capture->connection;
+    delete capture;
+    std::lock_guard<std::mutex> lock(connection->fCaptureMutex);
+    // The larger one is kept.
+    if (!connection->fCaptureSegment || connection->fCaptureSegment->Size() < segment->Size())
+        connection->fCaptureSegment = std::move(segment);
 }
 
 status_t Connection::CaptureScreen(clipping_rect area, bool withCursor, uint8* bits,

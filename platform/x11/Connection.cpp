@@ -444,6 +444,14 @@ void Connection::PointerState(BPoint* screenWhere, uint32* buttons)
     *buttons = ButtonsFromState(reply->mask);
 }
 
+void Connection::MovePointerBy(int32 dx, int32 dy)
+{
+    // No destination window: the server moves the pointer from where it is now.
+    xcb_warp_pointer(fConnection, XCB_NONE, XCB_NONE, 0, 0, 0, 0, static_cast<int16>(dx),
+                     static_cast<int16>(dy));
+    xcb_flush(fConnection);
+}
+
 int32 Connection::CurrentWorkspace()
 {
     return fCurrentDesktop.load();

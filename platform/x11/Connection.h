@@ -15,6 +15,7 @@
 #include "interface/Backend.h"
 #include "x11/Atoms.h"
 #include "x11/Keyboard.h"
+#include "x11/ShmSegment.h"
 
 #include <atomic>
 #include <functional>
@@ -82,6 +83,7 @@ public:
     bigtime_t ClickSpeed() override;
     uint32 Modifiers() override;
     void PointerState(BPoint* screenWhere, uint32* buttons) override;
+    void MovePointerBy(int32 dx, int32 dy) override;
     int32 CurrentWorkspace() override;
     int32 CountWorkspaces() override;
     void ReleaseCursor(uint32 handle) override;
@@ -105,6 +107,8 @@ private:
     int32 _CountClicks(uint8 button, xcb_timestamp_t time, int32 x, int32 y);
     bool _ClipToScreen(clipping_rect* area);
     bool _CaptureCore(clipping_rect area, uint8* bits, int32 bytesPerRow);
+    bool _CaptureShared(clipping_rect area, bool withCursor, ScreenImage* image);
+    static void _ReleaseCapture(void* cookie);
     void _DrawCursorInto(clipping_rect area, uint8* bits, int32 bytesPerRow);
 
     xcb_connection_t* fConnection = nullptr;
@@ -155,6 +159,10 @@ private:
     std::vector<BRect> fMonitors;
     std::vector<BRect> fGivenMonitors; // from VELMOOR_MONITORS
     BRect fScreenFrame;
+    // The shared memory of the last screen copy released, for the next one: fresh shared
+    // pages fault one by one on both sides, pages kept do not.
+    std::mutex fCaptureMutex;
+    std::unique_ptr<ShmSegment> fCaptureSegment;
     std::mutex fCursorMutex;
     xcb_font_t fCursorFont = 0;
 };

@@ -1,6 +1,7 @@
 #include "x11/HostWindow.h"
 
 #include <Message.h>
+#include <OS.h>
 
 #include "interface/CursorData.h"
 #include "x11/Connection.h"
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -46,6 +48,15 @@ int32 PixelCount(float from, float to)
     return std::max(1, static_cast<int32>(to - from + 1.5f));
 }
 
+bool CoversScreen(const BRect& frame, const BRect& screen)
+{
+    return frame.left <= screen.left && frame.top <= screen.top && frame.right >= screen.right &&
+           frame.bottom >= screen.bottom;
+}
+
+// How long a window manager gets to take an unmapped window's frame off the screen.
+constexpr bigtime_t kOffScreenTimeout = 1000000;
+
 std::string ProgramName()
 {
     std::string name =
@@ -66,8 +77,9 @@ HostWindow::HostWindow(Connection* connection, const WindowSetup& setup, WindowE
 
     fWindow = xcb_generate_id(c);
     // No background: the window never flashes a color before its first picture.
-    // A pop-up is left alone by the window manager.
-    uint32 overrideRedirect = setup.popup ? 1 : 0;
+    // A pop-up or a screen overlay is left alone by the window manager.
+    fHoldsInput = setup.popup || _IsScreenOverlay(setup, connection->ScreenFrame());
+    uint32 overrideRedirect = fHoldsInput ? 1 : 0;
     uint32 values[] = {XCB_BACK_PIXMAP_NONE, 0,          XCB_GRAVITY_NORTH_WEST,
                        overrideRedirect,     kEventMask, connection->Colormap()};
     xcb_create_window(c, connection->Depth(), fWindow, connection->Root(), static_cast<int16>(fX),
@@ -124,6 +136,12 @@ HostWindow::~HostWindow()
     xcb_free_gc(c, fGC);
     xcb_destroy_window(c, fWindow);
     xcb_flush(c);
+}
+
+bool HostWindow::_IsScreenOverlay(const WindowSetup& setup, const BRect& screen)
+{
+    return setup.look == B_NO_BORDER_WINDOW_LOOK && setup.feel == B_FLOATING_ALL_WINDOW_FEEL &&
+           CoversScreen(setup.frame, screen);
 }
 
 void HostWindow::SetTitle(const std::string& title)
@@ -262,10 +280,8 @@ void HostWindow::_SetNetState()
         states.push_back(fConnection->AtomOf(Atom::_NET_WM_STATE_MODAL));
     // A borderless window as large as the screen is a full-screen window: the window manager
     // then keeps it above panels and docks.
-    const xcb_screen_t* screen = fConnection->Screen();
-    if (setup.look == B_NO_BORDER_WINDOW_LOOK && setup.frame.left <= 0 && setup.frame.top <= 0 &&
-        PixelCount(setup.frame.left, setup.frame.right) >= screen->width_in_pixels &&
-        PixelCount(setup.frame.top, setup.frame.bottom) >= screen->height_in_pixels)
+    if (setup.look == B_NO_BORDER_WINDOW_LOOK &&
+        CoversScreen(setup.frame, fConnection->ScreenFrame()))
         states.push_back(fConnection->AtomOf(Atom::_NET_WM_STATE_FULLSCREEN));
     if (!mapped) {
         xcb_change_property(fConnection->Xcb(), XCB_PROP_MODE_REPLACE, fWindow,
@@ -356,6 +372,14 @@ void HostWindow::Map()
         std::lock_guard<std::mutex> lock(fMutex);
         fMapRequested = true;
     }
+    // The user's latest input as the window's own: a window manager that keeps new windows
+    // from taking the focus from the user's current one then lets this one come up in front
+    // (a panel shown again after a pick would otherwise go behind the window focused meanwhile).
+    if (xcb_timestamp_t time = fConnection->LastInputTime(); time != 0) {
+        xcb_change_property(fConnection->Xcb(), XCB_PROP_MODE_REPLACE, fWindow,
+                            fConnection->AtomOf(Atom::_NET_WM_USER_TIME), XCB_ATOM_CARDINAL, 32, 1,
+                            &time);
+    }
     xcb_map_window(fConnection->Xcb(), fWindow);
     xcb_flush(fConnection->Xcb());
 }
@@ -378,6 +402,44 @@ void HostWindow::Unmap()
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&notice));
     fConnection->Sync();
+    if (fReparented.load())
+        _WaitUntilOffScreen();
+}
+
+void HostWindow::_WaitUntilOffScreen()
+{
+    // A reparenting window manager takes the frame away only once it has handled the unmap:
+    // it unmaps the frame and then gives the window back to the root. Until either shows,
+    // what the frame holds is still on the screen, and a copy of the screen would show it.
+    xcb_connection_t* c = fConnection->Xcb();
+    bigtime_t deadline = system_time() + kOffScreenTimeout;
+    for (;;) {
+        xcb_window_t window = fWindow;
+        xcb_window_t topLevel = 0;
+        for (int depth = 0; depth < 8; depth++) {
+            xcb_query_tree_reply_t* tree =
+                xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
+            if (tree == nullptr)
+                return;
+            xcb_window_t parent = tree->parent;
+            std::free(tree);
+            if (parent == fConnection->Root() || parent == 0)
+                break;
+            topLevel = window = parent;
+        }
+        if (topLevel == 0)
+            return; // back on the root
+        xcb_get_window_attributes_reply_t* attributes =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, topLevel), nullptr);
+        bool viewable = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+        bigtime_t now = system_time();
+        if (!viewable || now >= deadline)
+            return;
+        std::unique_lock<std::mutex> lock(fMutex);
+        fReparentedChanged.wait_for(
+            lock, std::chrono::microseconds(std::min<bigtime_t>(2000, deadline - now)));
+    }
 }
 
 void HostWindow::Activate()
@@ -610,17 +672,16 @@ void HostWindow::HandleConfigure(const xcb_configure_notify_event_t* event)
 
 void HostWindow::HandleReparent(const xcb_reparent_notify_event_t* event)
 {
-    fReparented.store(event->parent != fConnection->Root());
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        fReparented.store(event->parent != fConnection->Root());
+    }
+    fReparentedChanged.notify_all();
 }
 
 void HostWindow::HandleMapped(bool mapped)
 {
-    bool popup;
-    {
-        std::lock_guard<std::mutex> lock(fMutex);
-        popup = fSetup.popup;
-    }
-    if (mapped && popup) {
+    if (mapped && fHoldsInput) {
         // A pop-up takes the pointer and the keyboard once it is viewable; whoever held them
         // may let go a moment later. Unmapping it ends the grabs.
         xcb_connection_t* c = fConnection->Xcb();

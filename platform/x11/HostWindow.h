@@ -12,6 +12,7 @@
 #include "x11/ShmSegment.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -58,6 +59,10 @@ public:
     void HandleStateChanged();
 
 private:
+    // A borderless window above all others that covers the whole screen (the screen
+    // sampler's): no window manager would stretch it over every monitor.
+    static bool _IsScreenOverlay(const WindowSetup& setup, const BRect& screen);
+    void _WaitUntilOffScreen();
     void _SetStyleHints();
     void _SetNormalHints();
     void _SetNetState();
@@ -80,6 +85,8 @@ private:
     int32 fWidth = 1;
     int32 fHeight = 1;
     bool fMapRequested = false;
+    bool fHoldsInput = false; // left alone by the window manager, holds pointer and keyboard
+    std::condition_variable fReparentedChanged;
     bool fMinimized = false;
     std::atomic<bool> fReparented{false};
 

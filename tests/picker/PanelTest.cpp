@@ -9,6 +9,7 @@
 #include <Application.h>
 #include <Box.h>
 #include <Button.h>
+#include <Control.h>
 #include <Message.h>
 #include <TypeConstants.h>
 #include <View.h>
@@ -433,6 +434,58 @@ TEST_F(PanelTest, LayoutPutsThePickerOverThePaletteAndTheButtonsAtTheBottomRight
     // The picker view keeps its own width, centred.
     EXPECT_EQ(pickerFrame.Width(), 99);
     EXPECT_NEAR(pickerFrame.left - inset, bounds.right - inset - pickerFrame.right, 1);
+    Close(panel);
+}
+
+TEST_F(PanelTest, EyeDropperSitsAtTheLeftOfTheBottomRowAndTargetsThePanel)
+{
+    BMessage init = Init();
+    ColorPickerPanel* panel = NewPanel(&init);
+    panel->Layout(true);
+    auto* dropper = dynamic_cast<BControl*>(panel->FindView("eye dropper"));
+    auto* cancel = panel->FindView("cancel button");
+    BView* palette = panel->FindView("containers view");
+    ASSERT_NE(dropper, nullptr);
+    ASSERT_NE(cancel, nullptr);
+    auto inWindow = [&](BView* view) {
+        return panel->ConvertFromScreen(view->ConvertToScreen(view->Bounds()));
+    };
+    BRect dropperFrame = inWindow(dropper);
+    BRect cancelFrame = inWindow(cancel);
+    BRect paletteFrame = inWindow(palette);
+    EXPECT_EQ(dropperFrame.Width(), 16);
+    EXPECT_EQ(dropperFrame.Height(), 16);
+    EXPECT_EQ(dropperFrame.left, paletteFrame.left) << "at the left margin";
+    EXPECT_GT(dropperFrame.top, paletteFrame.bottom);
+    EXPECT_LT(dropperFrame.right, cancelFrame.left);
+    // Centred on the buttons' row.
+    EXPECT_NEAR((dropperFrame.top + dropperFrame.bottom) / 2,
+                (cancelFrame.top + cancelFrame.bottom) / 2, 1);
+    EXPECT_EQ(dropper->Message()->what, kMsgEyeDropper);
+    BLooper* looper = nullptr;
+    EXPECT_EQ(dropper->Messenger().Target(&looper), panel);
+    Close(panel);
+}
+
+TEST_F(PanelTest, APickWithoutAScreenCopyEndsAtOnceAndShowsThePanelAgain)
+{
+    // Without a display the screen cannot be copied.
+    BMessage init = Init();
+    ColorPickerPanel* panel = NewPanel(&init);
+    panel->Show();
+    ASSERT_TRUE(WaitFor([&] { return fPicker->Messages().size() == 1; }));
+    ASSERT_EQ(fApp->CountWindows(), 1);
+    panel->PostMessage(kMsgEyeDropper);
+    BMessage marker('mark');
+    panel->PostMessage(&marker, fPicker);
+    ASSERT_TRUE(WaitFor([&] { return fPicker->Messages().size() == 2; }));
+    // The sampler's window was made while the panel handled 'EyeD', and is gone again.
+    EXPECT_TRUE(WaitFor([&] { return fApp->CountWindows() == 1; }));
+    EXPECT_FALSE(panel->IsHidden());
+    panel->PostMessage(&marker, fPicker);
+    ASSERT_TRUE(WaitFor([&] { return fPicker->Messages().size() == 3; }));
+    EXPECT_EQ(Codes(fPicker->Messages()), (std::vector<uint32>{B_VALUE_CHANGED, 'mark', 'mark'}))
+        << "a color reached the picker";
     Close(panel);
 }
 

@@ -62,6 +62,7 @@ TintbarLayout Measure(BWindow* window)
     layout.ok = InWindow(window->FindView("ok button"));
     layout.cancel = InWindow(window->FindView("cancel button"));
     layout.palette = InWindow(window->FindView("containers view"));
+    layout.eyeDropper = InWindow(window->FindView("eye dropper"));
     window->Quit();
     return layout;
 }
@@ -159,8 +160,19 @@ void PickerDisplayTest::Start(bool windowManager,
 void PickerDisplayTest::Start(bool windowManager, const PickerProgram& picker,
                               const std::map<std::string, std::string>& environment)
 {
-    fServer =
-        std::make_unique<DisplayServer>(DisplayServer::Options{.windowManager = windowManager});
+    Start(DisplayServer::Options{.windowManager = windowManager}, picker, environment);
+}
+
+void PickerDisplayTest::Start(const DisplayServer::Options& options,
+                              const std::map<std::string, std::string>& environment)
+{
+    Start(options, TintbarProgram(), environment);
+}
+
+void PickerDisplayTest::Start(const DisplayServer::Options& options, const PickerProgram& picker,
+                              const std::map<std::string, std::string>& environment)
+{
+    fServer = std::make_unique<DisplayServer>(options);
     ASSERT_TRUE(fServer->IsRunning()) << fServer->Error();
     fSession = std::make_unique<ClientSession>(*fServer, environment, picker);
     ASSERT_TRUE(fSession->IsReady());

@@ -101,6 +101,7 @@ struct TintbarLayout
     BRect ok;
     BRect cancel;
     BRect palette;
+    BRect eyeDropper;
 };
 
 // The panel as the program builds it (a Tintbar in a ColorPickerPanel, palette of 2 rows).
@@ -137,6 +138,10 @@ public:
 
     void Start(bool windowManager, const std::map<std::string, std::string>& environment = {});
     void Start(bool windowManager, const PickerProgram& picker,
+               const std::map<std::string, std::string>& environment = {});
+    void Start(const velmoor::test::DisplayServer::Options& options,
+               const std::map<std::string, std::string>& environment = {});
+    void Start(const velmoor::test::DisplayServer::Options& options, const PickerProgram& picker,
                const std::map<std::string, std::string>& environment = {});
     // Launches a picker and waits until its panel is on the screen and, when the client gave
     // a color, until both initial reports have come back.
