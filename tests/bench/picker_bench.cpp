@@ -44,6 +44,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <mutex>
 #include <spawn.h>
@@ -51,6 +52,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -145,10 +147,23 @@ int64 PeakResident(team_id team)
     return -1;
 }
 
+// The process's /proc stat line; empty once it has gone. A process that goes while the file is
+// read fails the read (ESRCH), which a stream would throw for.
+std::string StatLine(team_id team)
+{
+    std::string path = "/proc/" + std::to_string(team) + "/stat";
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return "";
+    char buffer[1024];
+    ssize_t length = read(fd, buffer, sizeof(buffer));
+    close(fd);
+    return length > 0 ? std::string(buffer, size_t(length)) : "";
+}
+
 bool Gone(team_id team)
 {
-    std::ifstream stat("/proc/" + std::to_string(team) + "/stat");
-    std::string content((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::string content = StatLine(team);
     size_t close = content.rfind(')');
     return content.empty() ||
            (close != std::string::npos && close + 2 < content.size() && content[close + 2] == 'Z');

@@ -16,8 +16,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 using velmoor::test::DisplayServer;
 using velmoor::test::Rgb;
@@ -352,10 +354,17 @@ bool ClientSession::WaitForTeamGone(team_id team, bigtime_t timeout)
 {
     bigtime_t deadline = system_time() + timeout;
     for (;;) {
-        // Gone, or ended and waiting for its parent to reap it.
-        std::ifstream stat("/proc/" + std::to_string(team) + "/stat");
-        std::string content((std::istreambuf_iterator<char>(stat)),
-                            std::istreambuf_iterator<char>());
+        // Gone, or ended and waiting for its parent to reap it. A process that goes while its
+        // file is read fails the read (ESRCH), which a stream would throw for.
+        std::string content;
+        int fd = open(("/proc/" + std::to_string(team) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            char buffer[1024];
+            ssize_t length = read(fd, buffer, sizeof(buffer));
+            close(fd);
+            if (length > 0)
+                content.assign(buffer, size_t(length));
+        }
         size_t close = content.rfind(')');
         if (content.empty() ||
             (close != std::string::npos && close + 2 < content.size() && content[close + 2] == 'Z'))
