@@ -1,9 +1,10 @@
 // The real Waxbox and Sketchtin under a real mouse, launched by the recording client through
 // the roster on a private X server: presses on crayons and pencils, the colors that come to
-// the view from the client, the palette and drops, what the client receives of each, and what
-// the selected crayon or pencil shows. Both programs follow the same rules, so every test runs
-// on both; each also leaves a picture of its panel beside the test program.
+// the view from the client, the palette, the eyedropper and drops, what the client receives of
+// each, and what the selected crayon or pencil shows. Both programs follow the same rules, so
+// every test runs on both; each also leaves a picture of its panel beside the test program.
 #include "PickerSession.h"
+#include "ScreenPattern.h"
 
 #include "ColorPickerPanel.h"
 #include "ColorPickerProtocol.h"
@@ -48,6 +49,7 @@ struct BoxLayout
     BRect selected;
     std::vector<BRect> items;
     BRect palette;
+    BRect eyeDropper;
     BRect box; // the picker view
 };
 
@@ -71,6 +73,8 @@ BoxLayout Measure(BWindow* window, BView* box)
         layout.items.push_back(InWindow(box->ChildAt(i)));
     if (BView* palette = window->FindView("containers view"))
         layout.palette = InWindow(palette);
+    if (BView* eyeDropper = window->FindView("eye dropper"))
+        layout.eyeDropper = InWindow(eyeDropper);
     window->Quit();
     return layout;
 }
@@ -346,6 +350,45 @@ TEST_P(BoxInputTest, TextDroppedOnTheBoxIsNeitherShownNorForwarded)
     EXPECT_TRUE(reports[0].message.WasDropped());
     EXPECT_EQ(reports[0].message.DropPoint(), BPoint(panel.X(2), panel.Y(2)));
     EXPECT_TRUE(SelectedShows(panel, GetParam().tip, Rgb{10, 20, 30}));
+}
+
+// A color picked from the screen with the eyedropper reaches the view as the panel's
+// B_VALUE_CHANGED, which the view shows and passes on as it came: one report.
+TEST_P(BoxInputTest, AColorPickedFromTheScreenIsShownAndReportedOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(StartPicker(false));
+    velmoor::test::TestProgram pattern(*fServer, {SCREEN_PATTERN_PATH, "0", "0",
+                                                  std::to_string(fServer->Width()),
+                                                  std::to_string(fServer->Height())});
+    ASSERT_TRUE(pattern.WaitForLine("ready"));
+    Panel panel = OpenBox("pick", "point=200,100 color=10,20,30,200");
+    ASSERT_TRUE(fBox.eyeDropper.IsValid()) << "the panel has no eyedropper";
+    size_t before = fSession->Messages("pick").size();
+    BPoint eyeDropper = Center(fBox.eyeDropper);
+    fServer->Click(panel.X(eyeDropper.x), panel.Y(eyeDropper.y));
+    ASSERT_TRUE(fServer->WaitForWindowGone(panel.window)) << "the sampler did not start";
+    // The sampler's cursor shows once its covering window has the pointer.
+    ASSERT_TRUE(velmoor::test::WaitFor([&] {
+        velmoor::test::CursorImage cursor = fServer->Cursor();
+        return cursor.width == 16 && cursor.height == 16 && cursor.xhot == 1 && cursor.yhot == 14;
+    })) << "no eyedropper cursor";
+    const int32 x = 900, y = 600;
+    fServer->MoveTo(x, y);
+    fServer->Click(x, y);
+    uint32 picked = PatternPixel(x, y);
+    Rgb expected{uint8((picked >> 16) & 0xff), uint8((picked >> 8) & 0xff), uint8(picked & 0xff)};
+    ASSERT_TRUE(fServer->WaitForGeometry(panel.window, [](const WindowGeometry& g) {
+        return g.viewable;
+    })) << "the panel did not come back";
+    EXPECT_TRUE(SelectedShows(panel, GetParam().tip, expected));
+    std::vector<Received> reports = ReportsSince(panel, before);
+    ASSERT_EQ(reports.size(), 1u) << Describe(reports);
+    EXPECT_EQ(reports[0].message.what, B_VALUE_CHANGED);
+    EXPECT_FALSE(reports[0].message.WasDropped());
+    rgb_color color;
+    ASSERT_TRUE(FindColor(reports[0].message, kValueField, &color));
+    EXPECT_TRUE(SameColor(color, make_color(expected.red, expected.green, expected.blue, 255)))
+        << Describe(reports[0].message);
 }
 
 // Every crayon or pencil on the screen at its place, crisp: the ground, the outline and the
