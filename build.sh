@@ -19,9 +19,8 @@ packages=(
     libxkbcommon-x11-dev libcairo2-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth openbox zenity xcompmgr
+    libgtk-3-dev qtbase5-dev
 )
-# Only the benchmarks need these: the GTK 3 program that picker_bench measures beside Tintbar.
-bench_packages=(libgtk-3-dev)
 
 install_packages() {
     local missing=()
@@ -110,7 +109,6 @@ demo)
     exec "$stage/bin/Shapeshow"
     ;;
 bench)
-    packages+=("${bench_packages[@]}")
     install_packages
     build_release
     for b in build/release/tests/bench/*_bench; do

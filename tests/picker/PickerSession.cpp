@@ -219,6 +219,23 @@ void PickerDisplayTest::TypeIntoRedField(const Panel& panel, const std::string& 
     fServer->Sync();
 }
 
+bool PickerDisplayTest::FindFirstSwatch(const Panel& panel, BPoint* where)
+{
+    int32 first = -1;
+    velmoor::test::WaitFor([&] {
+        velmoor::test::Image strip =
+            fServer->Capture(panel.X(fLayout.palette.left), panel.Y(fLayout.palette.top + 10),
+                             static_cast<int32>(fLayout.palette.Width()) + 1, 1);
+        for (int32 column = 0; column < strip.width && first < 0; column++) {
+            if (velmoor::test::ToRgb(strip.At(column, 0)) == Rgb{255, 255, 255})
+                first = column;
+        }
+        return first >= 0;
+    });
+    *where = BPoint(panel.X(fLayout.palette.left + first + 7), panel.Y(fLayout.palette.top + 10));
+    return first >= 0;
+}
+
 void PickerDisplayTest::PressRamp(const Panel& panel, int ramp, float fraction)
 {
     // The control centres its 32 x 8 cells of 8 pixels, framed, in its height.

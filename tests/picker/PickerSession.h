@@ -153,6 +153,9 @@ public:
     // Presses a ramp of the color control (0 grey, 1 red, 2 green, 3 blue) at a fraction of
     // its width.
     void PressRamp(const Panel& panel, int ramp, float fraction);
+    // The inside of the palette's first swatch on the screen: white on a first run. The grid
+    // is centred in the palette; its first white from the left is that swatch's ring.
+    bool FindFirstSwatch(const Panel& panel, BPoint* where);
 
     TintbarLayout fLayout;
     std::unique_ptr<velmoor::test::DisplayServer> fServer;

@@ -44,25 +44,6 @@ public:
     {
         return velmoor::test::WaitFor([&] { return Drops(id).size() >= count; });
     }
-    // The inside of the palette's first swatch on the screen: white on a first run. The grid is
-    // centred in the palette; its first white from the left is that swatch's ring.
-    bool FindFirstSwatch(const Panel& panel, BPoint* where)
-    {
-        int32 first = -1;
-        velmoor::test::WaitFor([&] {
-            velmoor::test::Image strip =
-                fServer->Capture(panel.X(fLayout.palette.left), panel.Y(fLayout.palette.top + 10),
-                                 static_cast<int32>(fLayout.palette.Width()) + 1, 1);
-            for (int32 column = 0; column < strip.width && first < 0; column++) {
-                if (velmoor::test::ToRgb(strip.At(column, 0)) == Rgb{255, 255, 255})
-                    first = column;
-            }
-            return first >= 0;
-        });
-        *where =
-            BPoint(panel.X(fLayout.palette.left + first + 7), panel.Y(fLayout.palette.top + 10));
-        return first >= 0;
-    }
     // Whether the drag image has come up with its hot spot on the point.
     bool DragImageAt(int32 x, int32 y)
     {
