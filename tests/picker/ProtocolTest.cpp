@@ -148,6 +148,8 @@ TEST_P(PlacementTest, PanelStaysOnTheMonitorOfItsInvokePoint)
                 window,
                 [&](const WindowGeometry& g) { return g.viewable && g.x == c.x && g.y == c.y; }))
                 << "at " << fServer->Geometry(window).x << ", " << fServer->Geometry(window).y;
+            // The client can close the panel once the panel has told it where it is.
+            EXPECT_TRUE(fSession->WaitForCount(c.id, 1));
             fSession->Command("send " + std::string(c.id) + " clse");
             EXPECT_TRUE(ClientSession::WaitForTeamGone(team));
         }
