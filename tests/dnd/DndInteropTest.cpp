@@ -285,33 +285,46 @@ TEST_F(GtkInteropTest, AGtkEntryTakesTheDraggedText)
     xcb_window_t window = fServer->WaitForWindow("Entry", 20000000);
     if (window == 0)
         GTEST_SKIP() << "GTK could not open a window on the private server";
-    // The entry is the widest white field of the dialog.
+    // The entry is the widest white field of the dialog, found where it is in the window
+    // once two looks in a row agree: GTK may still lay the dialog out, or the window manager
+    // move it, after it first shows.
     Image image;
     WindowGeometry geometry;
-    ScreenPoint entry;
+    ScreenPoint entry, previous{-1, -1};
+    WindowGeometry previousGeometry;
     bool found = false;
     for (Microseconds deadline = Now() + 10000000; !found && Now() < deadline; Pause(100000)) {
         geometry = fServer->Geometry(window);
         image = fServer->Capture(geometry.x, geometry.y, geometry.width, geometry.height);
         int32_t best = 0;
+        ScreenPoint seen{-1, -1};
         for (int32_t y = 0; y < image.height; y++) {
             int32_t run = 0;
             for (int32_t x = 0; x < image.width; x++) {
                 run = ToRgb(image.At(x, y)) == Rgb{255, 255, 255} ? run + 1 : 0;
                 if (run > best && run > image.width / 2) {
                     best = run;
-                    entry = {geometry.x + x - run / 2, geometry.y + y};
-                    found = true;
+                    seen = {x - run / 2, y};
                 }
             }
         }
+        found = seen.x >= 0 && seen.x == previous.x && seen.y == previous.y &&
+                geometry.x == previousGeometry.x && geometry.y == previousGeometry.y &&
+                geometry.width == previousGeometry.width &&
+                geometry.height == previousGeometry.height;
+        previous = seen;
+        previousGeometry = geometry;
+        entry = {geometry.x + seen.x, geometry.y + seen.y};
     }
     ASSERT_TRUE(found) << "no entry in " << fServer->SaveScreenshot("zenity");
     PressAndMove(*fServer, Probe(40, 40), entry, 12, 40000);
     fServer->Release(1);
     // The text appears in the entry; then Return closes the dialog, which prints it.
+    // Looked for in the window where it is now, in case it has moved since.
+    const int32_t entryRow = entry.y - geometry.y;
     auto hasText = [&] {
-        Image field = fServer->Capture(geometry.x, entry.y - 6, geometry.width, 12);
+        WindowGeometry now = fServer->Geometry(window);
+        Image field = fServer->Capture(now.x, now.y + entryRow - 6, now.width, 12);
         for (uint32_t pixel : field.pixels) {
             Rgb c = ToRgb(pixel);
             if (c.red < 100 && c.green < 100 && c.blue < 100)

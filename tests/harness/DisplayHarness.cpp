@@ -748,6 +748,29 @@ std::string DisplayServer::AtomName(uint32_t atom)
                        size_t(xcb_get_atom_name_name_length(reply.get())));
 }
 
+void DisplayServer::SendKey(xcb_window_t window, const std::string& keysymName)
+{
+    bool shift = false;
+    xcb_keycode_t keycode =
+        _KeycodeFor(xkb_keysym_from_name(keysymName.c_str(), XKB_KEYSYM_NO_FLAGS), &shift);
+    if (keycode == 0)
+        return;
+    for (bool press : {true, false}) {
+        xcb_key_press_event_t event = {};
+        event.response_type = press ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
+        event.detail = keycode;
+        event.time = XCB_CURRENT_TIME;
+        event.root = fRoot;
+        event.event = window;
+        event.child = XCB_NONE;
+        event.same_screen = 1;
+        xcb_send_event(fConnection, 0, window,
+                       press ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
+                       reinterpret_cast<const char*>(&event));
+    }
+    Sync();
+}
+
 void DisplayServer::RequestClose(xcb_window_t window)
 {
     xcb_client_message_event_t event = {};

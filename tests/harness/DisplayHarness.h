@@ -167,6 +167,9 @@ public:
     std::string PropertyBytes(xcb_window_t window, const std::string& name);
     std::string AtomName(uint32_t atom);
 
+    // A key press and release sent to the window itself (SendEvent, time CurrentTime), as
+    // automation tools such as xdotool send them: no real key goes down or up.
+    void SendKey(xcb_window_t window, const std::string& keysymName);
     // Sends WM_DELETE_WINDOW to a client window, as a window manager does for its close box.
     void RequestClose(xcb_window_t window);
     // Plays a settings manager (XSETTINGS) with the given integer settings; call again to

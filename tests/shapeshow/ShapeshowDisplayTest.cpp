@@ -1209,3 +1209,23 @@ TEST_F(InstalledShapeshowTest, AStoppedPickerNeitherFreezesShapeshowNorLosesWhat
     ClickButton(panel, panel.ok);
     EXPECT_TRUE(fServer->WaitForWindowGone(panel.window));
 }
+
+// Automation tools send keys to a window itself (xdotool key --window): a panel closed that
+// way must leave Shapeshow answering clicks, with no real key event to set it right.
+TEST_F(InstalledShapeshowTest, APanelClosedByASentEscapeLeavesShapeshowAnswering)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Microseconds firstClick = Now();
+    Panel panel;
+    ASSERT_TRUE(OpenPanel(0, "Triangle", &panel));
+    fServer->SendKey(panel.window, "Escape");
+    ASSERT_TRUE(fServer->WaitForWindowGone(panel.window)) << "the sent Escape did not close it";
+    // The menu opens, and the well opens a picker again.
+    std::vector<MenuItemSeen> items = OpenMenu();
+
+    EXPECT_EQ(items.size(), std::size(kInstalledPickers) + 2) << "the menu did not open";
+    fServer->TypeKey("Escape");
+    EXPECT_TRUE(fServer->WaitForPointerFree());
+    Pause(std::max<Microseconds>(0, firstClick + 1100000 - Now()));
+    EXPECT_TRUE(OpenPanel(0, "Triangle", &panel)) << "the well did not open a picker";
+}
