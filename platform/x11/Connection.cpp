@@ -133,6 +133,10 @@ Connection* Connection::Get()
     std::call_once(opened, [] {
         auto* connection = new Connection;
         if (connection->_Open()) {
+            // Read before anything can ask: the first get_click_speed or modifiers() of a
+            // process answers the desktop's values, not the defaults.
+            connection->fKeyboardReady = connection->fKeyboard.Init(connection->fConnection);
+            connection->_WatchSettings();
             sConnection.store(connection);
             Dnd::Install(connection);
             connection->_StartEventThread();
@@ -551,8 +555,6 @@ int32 Connection::_CountClicks(uint8 button, xcb_timestamp_t time, int32 x, int3
 
 void Connection::_EventLoop()
 {
-    fKeyboardReady = fKeyboard.Init(fConnection);
-    _WatchSettings();
     for (;;) {
         xcb_generic_event_t* event = xcb_wait_for_event(fConnection);
         if (event == nullptr) {

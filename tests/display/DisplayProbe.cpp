@@ -298,6 +298,11 @@ int main(int argc, char** argv)
             options.cursor = true;
         } else if (arg == "--focus") {
             options.focus = true;
+        } else if (arg == "--click-speed-first") {
+            // What a fresh process's very first call answers.
+            bigtime_t speed = 0;
+            get_click_speed(&speed);
+            Say("firstclickspeed " + std::to_string(speed));
         }
     }
     ProbeApp app(options);

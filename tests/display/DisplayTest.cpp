@@ -490,6 +490,18 @@ TEST_P(DisplayTest, KillingTheServerEndsTheProgramPromptly)
     EXPECT_TRUE(WIFEXITED(status)) << "ended, not killed by a signal: " << status;
 }
 
+TEST_P(DisplayTest, AFreshProcessAnswersTheDesktopsClickSpeedFromItsFirstCall)
+{
+    ASSERT_TRUE(fServer->ServeSettings({{"Net/DoubleClickTime", 250}}));
+    for (int run = 0; run < 5; run++) {
+        SCOPED_TRACE(run);
+        auto program = Start({"--click-speed-first", "--title", "First" + std::to_string(run)});
+        std::string line;
+        ASSERT_TRUE(program->WaitForLine("firstclickspeed", &line));
+        EXPECT_EQ(line, "firstclickspeed 250000");
+    }
+}
+
 TEST_P(DisplayTest, DoubleClickIntervalFollowsTheDesktopSettings)
 {
     auto program = Start({"--title", "Settings"});
