@@ -173,6 +173,14 @@ uint32 modifiers();
 // under it get the motion), staying on the screen. B_ERROR without a display.
 status_t move_mouse_by(int32 dx, int32 dy);
 
+namespace velmoor {
+// For a program's main, before its application starts: connects to the display, or writes
+// "PROGRAM: cannot open display ..." to standard error and returns false, and the program
+// should end with a non-zero status before it has announced itself to anyone. (Without a
+// display, windows draw into memory only: right for tests, useless for a program.)
+bool OpenDisplay(const char* program);
+} // namespace velmoor
+
 // "…" in UTF-8, for truncated labels.
 #define B_UTF8_ELLIPSIS "\xE2\x80\xA6"
 

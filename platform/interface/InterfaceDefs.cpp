@@ -3,6 +3,8 @@
 #include "interface/Backend.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -94,6 +96,18 @@ status_t get_click_speed(bigtime_t* interval)
     velmoor::Backend* backend = velmoor::Backend::Default();
     *interval = backend != nullptr ? backend->ClickSpeed() : kDefaultClickSpeed;
     return B_OK;
+}
+
+bool velmoor::OpenDisplay(const char* program)
+{
+    if (velmoor::Backend::Default() != nullptr)
+        return true;
+    const char* display = getenv("DISPLAY");
+    if (display == nullptr || display[0] == '\0')
+        fprintf(stderr, "%s: cannot open display (DISPLAY is not set)\n", program);
+    else
+        fprintf(stderr, "%s: cannot open display \"%s\"\n", program, display);
+    return false;
 }
 
 uint32 modifiers()
