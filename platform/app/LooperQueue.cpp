@@ -111,14 +111,6 @@ int32 LooperQueue::UnlockAll()
     return levels;
 }
 
-void LooperQueue::Relock(int32 levels)
-{
-    if (levels <= 0 || !Lock())
-        return;
-    std::lock_guard<std::mutex> lock(fMutex);
-    fLockCount = levels;
-}
-
 void LooperQueue::MarkGone()
 {
     {

@@ -13,9 +13,15 @@
 
 namespace velmoor {
 
-enum class Target { kLooper, kHandler, kPreferred };
+enum class Target
+{
+    kLooper,
+    kHandler,
+    kPreferred
+};
 
-struct Envelope {
+struct Envelope
+{
     std::unique_ptr<BMessage> message;
     Target target = Target::kLooper;
     int32 handlerToken = -1;
@@ -39,7 +45,6 @@ public:
     int32 LockCount() const;
     // Releases every level held by the calling thread and returns how many there were.
     int32 UnlockAll();
-    void Relock(int32 levels);
 
     // Set when the looper has been destroyed; waiters on the lock give up.
     void MarkGone();

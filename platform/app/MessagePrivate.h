@@ -35,11 +35,18 @@ constexpr uint32 kFlatMagic = 'VMS1';
 
 struct MessageAccess
 {
-    static void SetDropped(BMessage& message, bool dropped, BPoint dropPoint = BPoint(),
-                           BPoint dropOffset = BPoint())
+    // A message that was dropped, at the drop point (screen), its image's offset with it.
+    static void MarkDropped(BMessage& message, BPoint dropPoint, BPoint dropOffset = BPoint())
     {
-        message.fDropped = dropped;
+        message.fDropped = true;
         message.fDropPoint = dropPoint;
+        message.fDropOffset = dropOffset;
+    }
+    // A message being dragged: not dropped yet, carrying where the pointer holds its image.
+    static void MarkDragged(BMessage& message, BPoint dropOffset)
+    {
+        message.fDropped = false;
+        message.fDropPoint = BPoint();
         message.fDropOffset = dropOffset;
     }
 };

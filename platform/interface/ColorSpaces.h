@@ -15,11 +15,6 @@ inline uint32 PackPixel(rgb_color color)
            color.blue;
 }
 
-inline rgb_color UnpackPixel(uint32 pixel)
-{
-    return rgb_color{uint8(pixel >> 16), uint8(pixel >> 8), uint8(pixel), uint8(pixel >> 24)};
-}
-
 // What B_OP_OVER skips: B_TRANSPARENT_COLOR (any alpha), and in spaces with an alpha channel
 // a pixel less than half opaque.
 inline bool IsTransparent(uint32 pixel, bool hasAlpha)

@@ -92,7 +92,7 @@ void StartDrag(BView* view, const BMessage& message, velmoor::DragImage image, B
         return;
     // The offset rides in the message, so that another process learns it with the message.
     BMessage dragged(message);
-    velmoor::MessageAccess::SetDropped(dragged, false, BPoint(), offset);
+    velmoor::MessageAccess::MarkDragged(dragged, offset);
     if (backend->StartDrag(source, dragged, std::move(image)) == B_OK)
         host->PressTakenByDrag();
 }

@@ -115,12 +115,6 @@ BPoint ViewAccess::HostOrigin(BView* view)
     return BPoint(view->fState->hostX, view->fState->hostY);
 }
 
-BPoint ViewAccess::ToHost(BView* view, BPoint point)
-{
-    Validate(view);
-    return BPoint(point.x + view->fState->originX, point.y + view->fState->originY);
-}
-
 BPoint ViewAccess::FromHost(BView* view, BPoint point)
 {
     Validate(view);

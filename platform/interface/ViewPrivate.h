@@ -78,9 +78,6 @@ struct ViewAccess
     static uint32 EventMask(BView* view) { return view->fEventMask; }
     static const std::shared_ptr<const CursorData>& Cursor(BView* view) { return view->fCursor; }
     static void Attach(BView* view, ViewHost* host) { view->_Attach(host); }
-    static void Detach(BView* view) { view->_Detach(); }
-    static void CallAllAttached(BView* view) { view->_CallAllAttached(); }
-    static void CallAllDetached(BView* view) { view->_CallAllDetached(); }
     static void SetFrame(BView* view, BRect frame) { view->_SetFrame(frame); }
     static ViewLayoutData*& LayoutData(BView* view) { return view->fLayoutData; }
 
@@ -89,8 +86,7 @@ struct ViewAccess
     // The visible pixels (host coordinates).
     static const BRegion& Visible(BView* view);
     static BPoint HostOrigin(BView* view);
-    // Host coordinates of a point in the view's coordinates, and back.
-    static BPoint ToHost(BView* view, BPoint point);
+    // The view's coordinates of a point in host coordinates.
     static BPoint FromHost(BView* view, BPoint point);
     // Fills the view color of the view (in region, host coordinates), as an update does.
     static void FillViewColor(BView* view, PixelBuffer* canvas, const BRegion& region);

@@ -442,7 +442,7 @@ void Dnd::_PostDragMotion(xcb_window_t window, const BMessage& message, int32 x,
 
 bool Dnd::_PostDrop(xcb_window_t window, BMessage message, int32 x, int32 y, BPoint offset)
 {
-    MessageAccess::SetDropped(message, true, BPoint(x, y), offset);
+    MessageAccess::MarkDropped(message, BPoint(x, y), offset);
     BMessage deliver(kMsgDeliverDrop);
     deliver.AddMessage("message", &message);
     return fConnection->PostToWindow(window, &deliver);

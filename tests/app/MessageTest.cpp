@@ -116,7 +116,7 @@ TEST(Message, DroppedMarkIsKeptByCopiesAndFlattening)
 {
     BMessage message('PSTE');
     message.AddInt32("x", 1);
-    velmoor::MessageAccess::SetDropped(message, true, BPoint(640, 480), BPoint(14, 14));
+    velmoor::MessageAccess::MarkDropped(message, BPoint(640, 480), BPoint(14, 14));
     BMessage copy(message);
     BMessage assigned;
     assigned = message;

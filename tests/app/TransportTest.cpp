@@ -234,7 +234,7 @@ BMessage EveryType(const BMessenger& sender)
     message.AddMessage("inner", &inner);
     std::string large(100000, 'z');
     message.AddString("large", large);
-    velmoor::MessageAccess::SetDropped(message, true, BPoint(640, 480), BPoint(14, 15));
+    velmoor::MessageAccess::MarkDropped(message, BPoint(640, 480), BPoint(14, 15));
     return message;
 }
 

@@ -266,7 +266,7 @@ protected:
 
 BMessage Dropped(BMessage message)
 {
-    velmoor::MessageAccess::SetDropped(message, true, BPoint(20, 20));
+    velmoor::MessageAccess::MarkDropped(message, BPoint(20, 20));
     return message;
 }
 

@@ -612,7 +612,7 @@ TEST(WindowTest, DropsGoToTheViewUnderThemAndWhatAViewPassesOnStaysWithTheWindow
 
     auto deliver = [&](BPoint screen) {
         BMessage dropped('PSTE');
-        velmoor::MessageAccess::SetDropped(dropped, true, screen);
+        velmoor::MessageAccess::MarkDropped(dropped, screen);
         BMessage delivery(velmoor::kMsgDeliverDrop);
         delivery.AddMessage("message", &dropped);
         window->PostMessage(&delivery);
@@ -624,7 +624,7 @@ TEST(WindowTest, DropsGoToTheViewUnderThemAndWhatAViewPassesOnStaysWithTheWindow
 
     // A dropped message posted to the window itself is not a new drop on the view under it.
     BMessage posted('PSTE');
-    velmoor::MessageAccess::SetDropped(posted, true, BPoint(110, 110));
+    velmoor::MessageAccess::MarkDropped(posted, BPoint(110, 110));
     window->PostMessage(&posted);
     ASSERT_TRUE(journal.WaitFor("drop window other at 110,110"));
     EXPECT_EQ(journal.Count("drop view"), 1u);

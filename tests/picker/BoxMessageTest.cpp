@@ -44,7 +44,7 @@ std::string Text(rgb_color c)
 
 BMessage Dropped(BMessage message)
 {
-    velmoor::MessageAccess::SetDropped(message, true, BPoint(120, 130));
+    velmoor::MessageAccess::MarkDropped(message, BPoint(120, 130));
     return message;
 }
 

@@ -292,10 +292,10 @@ TEST_F(PanelTest, MessagesGoWhereTheyBelong)
     panel->PostMessage(&change);
     BMessage dropped('TEXT');
     dropped.AddString("text/plain", "hello");
-    velmoor::MessageAccess::SetDropped(dropped, true, BPoint(600, 310));
+    velmoor::MessageAccess::MarkDropped(dropped, BPoint(600, 310));
     panel->PostMessage(&dropped);
     BMessage droppedChange(B_VALUE_CHANGED);
-    velmoor::MessageAccess::SetDropped(droppedChange, true, BPoint(600, 310));
+    velmoor::MessageAccess::MarkDropped(droppedChange, BPoint(600, 310));
     panel->PostMessage(&droppedChange);
     // Codes the panel has no use for stay with it.
     panel->PostMessage('what');

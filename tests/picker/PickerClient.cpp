@@ -153,7 +153,7 @@ public:
             // What the platform delivers to a window when text is dropped on it.
             BMessage dropped(B_MIME_DATA);
             dropped.AddData("text/plain", B_MIME_TYPE, "hello", 5);
-            velmoor::MessageAccess::SetDropped(dropped, true, BPoint(x, y));
+            velmoor::MessageAccess::MarkDropped(dropped, BPoint(x, y));
             BMessage delivery(velmoor::kMsgDeliverDrop);
             delivery.AddMessage("message", &dropped);
             _Server(id).SendMessage(&delivery);

@@ -145,7 +145,7 @@ TEST(ColorPreview, DropGoesToTheTargetAndNoFurther)
     window->Show();
 
     BMessage drop = MakeDraggedColorMessage(make_color(200, 100, 50));
-    velmoor::MessageAccess::SetDropped(drop, true, BPoint(120, 120));
+    velmoor::MessageAccess::MarkDropped(drop, BPoint(120, 120));
     window->PostMessage(&drop, preview);
     ASSERT_TRUE(WaitFor([&] { return target->Messages().size() == 1; }));
     BMessage sent = target->Messages()[0];

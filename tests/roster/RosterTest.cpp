@@ -99,7 +99,7 @@ BMessage ClientMessage(BLooper* client, int32 serial)
     message.AddBool("flag", true);
     message.AddString("names", "one");
     message.AddString("names", "two");
-    velmoor::MessageAccess::SetDropped(message, true, BPoint(3, 4), BPoint(1, 2));
+    velmoor::MessageAccess::MarkDropped(message, BPoint(3, 4), BPoint(1, 2));
     return message;
 }
 

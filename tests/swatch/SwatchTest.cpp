@@ -30,7 +30,7 @@ namespace {
 
 BMessage Dropped(BMessage message)
 {
-    velmoor::MessageAccess::SetDropped(message, true, BPoint(10, 10));
+    velmoor::MessageAccess::MarkDropped(message, BPoint(10, 10));
     return message;
 }
 
