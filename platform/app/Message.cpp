@@ -214,40 +214,23 @@ status_t BMessage::AddBool(const char* name, bool value)
     return AddData(name, B_BOOL_TYPE, &byte, 1);
 }
 
-status_t BMessage::AddInt8(const char* name, int8 value)
-{
-    return AddData(name, B_INT8_TYPE, &value, sizeof(value));
-}
+#define VELMOOR_ADD_SCALAR(Name, Type, Code)                                                       \
+    status_t BMessage::Add##Name(const char* name, Type value)                                     \
+    {                                                                                              \
+        return AddData(name, Code, &value, sizeof(value));                                         \
+    }
 
-status_t BMessage::AddInt16(const char* name, int16 value)
-{
-    return AddData(name, B_INT16_TYPE, &value, sizeof(value));
-}
+VELMOOR_ADD_SCALAR(Int8, int8, B_INT8_TYPE)
+VELMOOR_ADD_SCALAR(Int16, int16, B_INT16_TYPE)
+VELMOOR_ADD_SCALAR(Int32, int32, B_INT32_TYPE)
+VELMOOR_ADD_SCALAR(UInt32, uint32, B_UINT32_TYPE)
+VELMOOR_ADD_SCALAR(Int64, int64, B_INT64_TYPE)
+VELMOOR_ADD_SCALAR(Float, float, B_FLOAT_TYPE)
+VELMOOR_ADD_SCALAR(Double, double, B_DOUBLE_TYPE)
+VELMOOR_ADD_SCALAR(Color, rgb_color, B_RGB_COLOR_TYPE)
+VELMOOR_ADD_SCALAR(Pointer, const void*, B_POINTER_TYPE)
 
-status_t BMessage::AddInt32(const char* name, int32 value)
-{
-    return AddData(name, B_INT32_TYPE, &value, sizeof(value));
-}
-
-status_t BMessage::AddUInt32(const char* name, uint32 value)
-{
-    return AddData(name, B_UINT32_TYPE, &value, sizeof(value));
-}
-
-status_t BMessage::AddInt64(const char* name, int64 value)
-{
-    return AddData(name, B_INT64_TYPE, &value, sizeof(value));
-}
-
-status_t BMessage::AddFloat(const char* name, float value)
-{
-    return AddData(name, B_FLOAT_TYPE, &value, sizeof(value));
-}
-
-status_t BMessage::AddDouble(const char* name, double value)
-{
-    return AddData(name, B_DOUBLE_TYPE, &value, sizeof(value));
-}
+#undef VELMOOR_ADD_SCALAR
 
 status_t BMessage::AddString(const char* name, const char* string)
 {
@@ -277,16 +260,6 @@ status_t BMessage::AddSize(const char* name, BSize size)
 {
     float values[2] = {size.width, size.height};
     return AddData(name, B_SIZE_TYPE, values, sizeof(values));
-}
-
-status_t BMessage::AddColor(const char* name, rgb_color color)
-{
-    return AddData(name, B_RGB_COLOR_TYPE, &color, sizeof(color));
-}
-
-status_t BMessage::AddPointer(const char* name, const void* pointer)
-{
-    return AddData(name, B_POINTER_TYPE, &pointer, sizeof(pointer));
 }
 
 status_t BMessage::AddMessenger(const char* name, const BMessenger& messenger)

@@ -366,8 +366,8 @@ private:
     void _CallAllDetached();
     void _SetFrame(BRect frame);
     void _ParentResized(float dx, float dy);
-    void _DrawBitmap(const BBitmap* bitmap, BRect srcRect, BRect dstRect, uint32 options,
-                     bool async);
+    // True when something was drawn.
+    bool _DrawBitmap(const BBitmap* bitmap, BRect srcRect, BRect dstRect);
     void _DrawText(const char* string, int32 length, BPoint location);
 
     // The layout system's seams, defined in ViewLayout.cpp.

@@ -1,5 +1,7 @@
 #include <Polygon.h>
 
+#include "interface/PixelGeometry.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -18,16 +20,7 @@ BPolygon::~BPolygon() = default;
 
 BRect BPolygon::Frame() const
 {
-    if (fPoints.empty())
-        return BRect();
-    BRect frame(fPoints.front(), fPoints.front());
-    for (const BPoint& p : fPoints) {
-        frame.left = std::min(frame.left, p.x);
-        frame.top = std::min(frame.top, p.y);
-        frame.right = std::max(frame.right, p.x);
-        frame.bottom = std::max(frame.bottom, p.y);
-    }
-    return frame;
+    return velmoor::BoundsOfPoints(fPoints);
 }
 
 void BPolygon::AddPoints(const BPoint* points, int32 count)

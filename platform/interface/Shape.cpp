@@ -2,6 +2,8 @@
 
 #include <Message.h>
 
+#include "interface/PixelGeometry.h"
+
 #include <algorithm>
 
 BShapeIterator::BShapeIterator() = default;
@@ -138,16 +140,7 @@ void BShape::Clear()
 
 BRect BShape::Bounds() const
 {
-    if (fPoints.empty())
-        return BRect();
-    BRect bounds(fPoints.front(), fPoints.front());
-    for (const BPoint& p : fPoints) {
-        bounds.left = std::min(bounds.left, p.x);
-        bounds.top = std::min(bounds.top, p.y);
-        bounds.right = std::max(bounds.right, p.x);
-        bounds.bottom = std::max(bounds.bottom, p.y);
-    }
-    return bounds;
+    return velmoor::BoundsOfPoints(fPoints);
 }
 
 BPoint BShape::CurrentPosition() const

@@ -749,44 +749,44 @@ void BView::FillShape(BShape* shape, ::pattern pattern)
 
 // #pragma mark - bitmaps
 
-void BView::_DrawBitmap(const BBitmap* bitmap, BRect srcRect, BRect dstRect, uint32, bool async)
+bool BView::_DrawBitmap(const BBitmap* bitmap, BRect srcRect, BRect dstRect)
 {
     if (bitmap == nullptr || bitmap->InitCheck() != B_OK || !srcRect.IsValid() ||
         !dstRect.IsValid())
-        return;
-    {
-        DrawingContext context(this);
-        if (!context.IsValid())
-            return;
-        BRect bounds = bitmap->Bounds();
-        clipping_rect source = {
-            RoundToPixel(srcRect.left - bounds.left), RoundToPixel(srcRect.top - bounds.top),
-            RoundToPixel(srcRect.right - bounds.left), RoundToPixel(srcRect.bottom - bounds.top)};
-        clipping_rect destination = {context.PixelX(dstRect.left), context.PixelY(dstRect.top),
-                                     context.PixelX(dstRect.right), context.PixelY(dstRect.bottom)};
-        Painter painter(context.Canvas(), context.Clip());
-        painter.DrawBitmap(bitmap, source, destination, context.Style(B_SOLID_HIGH));
-        context.Record(painter);
-    }
-    if (!async && fHost != nullptr && fHost->CurrentUpdate() == nullptr)
-        Sync();
+        return false;
+    DrawingContext context(this);
+    if (!context.IsValid())
+        return false;
+    BRect bounds = bitmap->Bounds();
+    clipping_rect source = {
+        RoundToPixel(srcRect.left - bounds.left), RoundToPixel(srcRect.top - bounds.top),
+        RoundToPixel(srcRect.right - bounds.left), RoundToPixel(srcRect.bottom - bounds.top)};
+    clipping_rect destination = {context.PixelX(dstRect.left), context.PixelY(dstRect.top),
+                                 context.PixelX(dstRect.right), context.PixelY(dstRect.bottom)};
+    Painter painter(context.Canvas(), context.Clip());
+    painter.DrawBitmap(bitmap, source, destination, context.Style(B_SOLID_HIGH));
+    context.Record(painter);
+    return true;
 }
 
-void BView::DrawBitmap(const BBitmap* bitmap, BRect srcRect, BRect dstRect, uint32 options)
+void BView::DrawBitmap(const BBitmap* bitmap, BRect srcRect, BRect dstRect, uint32)
 {
-    _DrawBitmap(bitmap, srcRect, dstRect, options, false);
+    // Outside an update the picture is on its way when the call returns.
+    if (_DrawBitmap(bitmap, srcRect, dstRect) && fHost != nullptr &&
+        fHost->CurrentUpdate() == nullptr)
+        Sync();
 }
 
 void BView::DrawBitmap(const BBitmap* bitmap, BRect dstRect)
 {
     if (bitmap != nullptr)
-        _DrawBitmap(bitmap, bitmap->Bounds(), dstRect, 0, false);
+        DrawBitmap(bitmap, bitmap->Bounds(), dstRect, 0);
 }
 
 void BView::DrawBitmap(const BBitmap* bitmap, BPoint where)
 {
     if (bitmap != nullptr)
-        _DrawBitmap(bitmap, bitmap->Bounds(), bitmap->Bounds().OffsetToCopy(where), 0, false);
+        DrawBitmap(bitmap, bitmap->Bounds().OffsetToCopy(where));
 }
 
 void BView::DrawBitmap(const BBitmap* bitmap)
@@ -794,21 +794,21 @@ void BView::DrawBitmap(const BBitmap* bitmap)
     DrawBitmap(bitmap, PenLocation());
 }
 
-void BView::DrawBitmapAsync(const BBitmap* bitmap, BRect srcRect, BRect dstRect, uint32 options)
+void BView::DrawBitmapAsync(const BBitmap* bitmap, BRect srcRect, BRect dstRect, uint32)
 {
-    _DrawBitmap(bitmap, srcRect, dstRect, options, true);
+    _DrawBitmap(bitmap, srcRect, dstRect);
 }
 
 void BView::DrawBitmapAsync(const BBitmap* bitmap, BRect dstRect)
 {
     if (bitmap != nullptr)
-        _DrawBitmap(bitmap, bitmap->Bounds(), dstRect, 0, true);
+        DrawBitmapAsync(bitmap, bitmap->Bounds(), dstRect, 0);
 }
 
 void BView::DrawBitmapAsync(const BBitmap* bitmap, BPoint where)
 {
     if (bitmap != nullptr)
-        _DrawBitmap(bitmap, bitmap->Bounds(), bitmap->Bounds().OffsetToCopy(where), 0, true);
+        DrawBitmapAsync(bitmap, bitmap->Bounds().OffsetToCopy(where));
 }
 
 void BView::DrawBitmapAsync(const BBitmap* bitmap)

@@ -16,48 +16,41 @@ ssize_t BDataIO::Write(const void*, size_t)
     return B_NOT_SUPPORTED;
 }
 
-status_t BDataIO::ReadExactly(void* buffer, size_t size, size_t* bytesRead)
+namespace {
+
+// Calls step with what has moved so far until size bytes have; a step that moves nothing ends
+// it as an I/O error, a negative one with its error.
+template <typename Step>
+status_t MoveExactly(size_t size, size_t* moved, Step step)
 {
-    char* out = static_cast<char*>(buffer);
     size_t done = 0;
     status_t status = B_OK;
     while (done < size) {
-        ssize_t result = Read(out + done, size - done);
-        if (result < 0) {
-            status = static_cast<status_t>(result);
-            break;
-        }
-        if (result == 0) {
-            status = B_IO_ERROR;
+        ssize_t result = step(done);
+        if (result <= 0) {
+            status = result < 0 ? static_cast<status_t>(result) : B_IO_ERROR;
             break;
         }
         done += static_cast<size_t>(result);
     }
-    if (bytesRead != nullptr)
-        *bytesRead = done;
+    if (moved != nullptr)
+        *moved = done;
     return status;
+}
+
+} // namespace
+
+status_t BDataIO::ReadExactly(void* buffer, size_t size, size_t* bytesRead)
+{
+    char* out = static_cast<char*>(buffer);
+    return MoveExactly(size, bytesRead, [&](size_t done) { return Read(out + done, size - done); });
 }
 
 status_t BDataIO::WriteExactly(const void* buffer, size_t size, size_t* bytesWritten)
 {
     const char* in = static_cast<const char*>(buffer);
-    size_t done = 0;
-    status_t status = B_OK;
-    while (done < size) {
-        ssize_t result = Write(in + done, size - done);
-        if (result < 0) {
-            status = static_cast<status_t>(result);
-            break;
-        }
-        if (result == 0) {
-            status = B_IO_ERROR;
-            break;
-        }
-        done += static_cast<size_t>(result);
-    }
-    if (bytesWritten != nullptr)
-        *bytesWritten = done;
-    return status;
+    return MoveExactly(size, bytesWritten,
+                       [&](size_t done) { return Write(in + done, size - done); });
 }
 
 ssize_t BPositionIO::Read(void* buffer, size_t size)
