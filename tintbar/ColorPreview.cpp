@@ -45,23 +45,18 @@ void ColorPreview::Draw(BRect)
     rgb_color light = tint_color(base, B_LIGHTEN_MAX_TINT);
 
     // Two sunken rings: darker on the top and left, lighter on the right and bottom.
+    const rgb_color rings[2][2] = {{dark1, light}, {dark3, base}};
     BRect r = Bounds();
-    BeginLineArray(4);
-    AddLine(BPoint(r.left, r.bottom), BPoint(r.left, r.top), dark1);
-    AddLine(BPoint(r.left + 1, r.top), BPoint(r.right, r.top), dark1);
-    AddLine(BPoint(r.right, r.top + 1), BPoint(r.right, r.bottom), light);
-    AddLine(BPoint(r.right - 1, r.bottom), BPoint(r.left + 1, r.bottom), light);
-    EndLineArray();
+    for (const auto& ring : rings) {
+        BeginLineArray(4);
+        AddLine(BPoint(r.left, r.bottom), BPoint(r.left, r.top), ring[0]);
+        AddLine(BPoint(r.left + 1, r.top), BPoint(r.right, r.top), ring[0]);
+        AddLine(BPoint(r.right, r.top + 1), BPoint(r.right, r.bottom), ring[1]);
+        AddLine(BPoint(r.right - 1, r.bottom), BPoint(r.left + 1, r.bottom), ring[1]);
+        EndLineArray();
+        r.InsetBy(1, 1);
+    }
 
-    r.InsetBy(1, 1);
-    BeginLineArray(4);
-    AddLine(BPoint(r.left, r.bottom), BPoint(r.left, r.top), dark3);
-    AddLine(BPoint(r.left + 1, r.top), BPoint(r.right, r.top), dark3);
-    AddLine(BPoint(r.right, r.top + 1), BPoint(r.right, r.bottom), base);
-    AddLine(BPoint(r.right - 1, r.bottom), BPoint(r.left + 1, r.bottom), base);
-    EndLineArray();
-
-    r.InsetBy(1, 1);
     SetHighColor(fColor);
     FillRect(r, B_SOLID_HIGH);
 }
