@@ -43,6 +43,11 @@ struct LooperAccess
     static std::shared_ptr<LooperQueue> Queue(BLooper* looper) { return looper->fQueue; }
 };
 
+size_t CountQueuedMessages(BLooper* looper)
+{
+    return looper != nullptr ? LooperAccess::Queue(looper)->Count() : 0;
+}
+
 status_t DeliverLocal(int32 looperToken, int32 handlerToken, std::unique_ptr<BMessage> message)
 {
     Registry& registry = Registry::Default();

@@ -3,6 +3,7 @@
 #ifndef VELMOOR_APP_LOOPER_QUEUE_H
 #define VELMOOR_APP_LOOPER_QUEUE_H
 
+#include <Looper.h>
 #include <Message.h>
 #include <OS.h>
 
@@ -64,6 +65,9 @@ private:
     thread_id fOwner = -1;
     int32 fLockCount = 0;
 };
+
+// How many messages wait in the looper's queue.
+size_t CountQueuedMessages(BLooper* looper);
 
 } // namespace velmoor
 

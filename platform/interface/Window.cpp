@@ -1,12 +1,14 @@
 #include <Window.h>
 
 #include <Application.h>
+#include <Button.h>
 #include <Message.h>
 #include <Region.h>
 #include <Roster.h>
 #include <View.h>
 
 #include "app/ApplicationWindows.h"
+#include "app/LooperQueue.h"
 #include "interface/Backend.h"
 #include "interface/Monitors.h"
 #include "interface/PixelGeometry.h"
@@ -499,6 +501,10 @@ void WindowPrivate::_HandleConfigured(BMessage* message)
         fWindow->FrameMoved(frame.LeftTop());
     }
     if (resized) {
+        // A window manager may force a size outside the limits (it maximised a window of fixed
+        // size): the window takes it rather than fight, and its view color fills the rest.
+        fSizeForced = frame.Width() > fMaxWidth || frame.Height() > fMaxHeight ||
+                      frame.Width() < fMinWidth || frame.Height() < fMinHeight;
         _ApplySize(RoundToPixel(frame.Width()) + 1, RoundToPixel(frame.Height()) + 1);
         fWindow->FrameResized(fFrame.Width(), fFrame.Height());
     }
@@ -909,6 +915,23 @@ bool WindowPrivate::Dispatch(BMessage* message)
     case kMsgShowWindow:
         _HandleShow();
         return true;
+    case kMsgPressDefaultButton: {
+        // What the field's message set off travels as messages through this queue, one hop at
+        // a time; the press follows the last of them. Bounded, for a queue that never empties.
+        int32 hops = message->GetInt32("hops", 0);
+        if (CountQueuedMessages(fWindow) > 0 && hops < 32) {
+            BMessage again(kMsgPressDefaultButton);
+            again.AddInt32("hops", hops + 1);
+            fWindow->PostMessage(&again);
+            return true;
+        }
+        BButton* button = fWindow->DefaultButton();
+        if (button != nullptr && button->IsEnabled() && !button->IsHidden()) {
+            char key = B_RETURN;
+            button->KeyDown(&key, 1);
+        }
+        return true;
+    }
     case kMsgUpdate:
         _HandleUpdate();
         return true;

@@ -1,8 +1,8 @@
 // The default button of a window: the button that Return presses, drawn in the accent color.
 //
 // Return goes to the default button unless the focus is on a button (which presses itself)
-// or in a text view (which has its own use for it; a text control without a message hands
-// the key on to the default button).
+// or in a text view (which has its own use for it). A text control's field applies itself
+// (the control is invoked) and then presses the default button once that has taken effect.
 #include <Window.h>
 
 #include <Button.h>

@@ -53,7 +53,8 @@ void BWindow::_UpdateLayout(bool showing)
         float width = showing ? preferred.width : std::clamp(frame.Width(), min.width, max.width);
         float height =
             showing ? preferred.height : std::clamp(frame.Height(), min.height, max.height);
-        if (width != frame.Width() || height != frame.Height())
+        if ((width != frame.Width() || height != frame.Height()) &&
+            (showing || !fPrivate->SizeForced()))
             ResizeTo(width, height);
     }
     top->Layout(false);

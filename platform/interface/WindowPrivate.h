@@ -34,6 +34,9 @@ constexpr uint32 kMsgLayoutWindow = '_LAY';
 constexpr uint32 kMsgSetIcon = '_ICN';
 constexpr uint32 kMsgQuitAsked = '_QAW';   // "reply" pointer: the application asks to close
 constexpr uint32 kMsgDeliverDrop = '_DRP'; // "message": a drop for the view under it
+// Presses the default button once what is queued before it has been handled ("hops": how often
+// it went to the back of the queue), so that a field applied first has its effect first.
+constexpr uint32 kMsgPressDefaultButton = '_PDB';
 
 // The answer a window gives to the application's closer.
 struct QuitReply
@@ -89,6 +92,8 @@ public:
     void ResizeTo(float width, float height);
     void SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight);
     void GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight, float* maxHeight) const;
+    // The window manager holds the window at a size outside its limits.
+    bool SizeForced() const { return fSizeForced; }
 
     // Properties
     void SetTitle(const char* title);
@@ -166,6 +171,7 @@ private:
     float fMaxHeight = 32768;
     bool fActive = false;
     bool fMinimized = false;
+    bool fSizeForced = false;
 
     mutable std::mutex fShowMutex;
     int32 fShowLevel = 1;

@@ -225,6 +225,33 @@ TEST_F(ProtocolTest, InitWithoutColorLeavesTheDefaultRedAndSendsNothing)
     EXPECT_TRUE(ClientSession::WaitForTeamGone(panel.team));
 }
 
+// Return in a field of the panel applies the field, then presses OK: the client hears the
+// field's color first, then that it is applied, and the panel goes.
+TEST_F(ProtocolTest, ReturnInAFieldAppliesItThenPressesOk)
+{
+    for (bool windowManager : {true, false}) {
+        SCOPED_TRACE(windowManager ? "openbox" : "no window manager");
+        fSession.reset();
+        fServer.reset();
+        ASSERT_NO_FATAL_FAILURE(Start(windowManager));
+        Panel panel = Open("field", "point=300,200 color=10,20,30,200");
+        size_t before = fSession->Messages("field").size();
+        // Red 10 becomes 100, and Return at once.
+        TypeIntoRedField(panel, "0");
+        fServer->TypeKey("Return");
+        ASSERT_TRUE(fSession->WaitForCode("field", kServerQuitting))
+            << Describe(fSession->Messages("field"));
+        EXPECT_TRUE(ClientSession::WaitForTeamGone(panel.team));
+        std::vector<Received> messages = fSession->Messages("field");
+        ASSERT_EQ(Codes(messages, before),
+                  (std::vector<uint32>{B_VALUE_CHANGED, kApplyValue, kServerQuitting}))
+            << Describe(messages);
+        rgb_color color;
+        ASSERT_TRUE(FindColor(messages[before].message, kValueField, &color));
+        EXPECT_TRUE(SameColor(color, make_color(100, 20, 30, 255)));
+    }
+}
+
 TEST_F(ProtocolTest, ColorControlChangeReachesTheClientOnce)
 {
     ASSERT_NO_FATAL_FAILURE(Start(true));
@@ -489,6 +516,58 @@ TEST_P(PlacementTest, StandaloneWindowOpensRedAtItsPlaceAndQuitsWhenClosed)
     int status = -1;
     ASSERT_TRUE(tintbar.WaitForExit(&status));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// A window manager may hold a window of fixed size at a larger size (fluxbox maximises it):
+// the window keeps that size and its view color fills what its layout does not use. The test
+// plays the window manager, with no other running.
+TEST_F(ProtocolTest, AWindowHeldLargerThanItsLayoutFillsTheRestWithItsViewColor)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(false));
+    TintbarLayout layout = MeasureStandalone();
+    velmoor::test::TestProgram tintbar(*fServer, {TINTBAR_PATH});
+    xcb_window_t window = fServer->WaitForWindow("Tintbar");
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(fServer->WaitForGeometry(
+        window, [&](const WindowGeometry& g) { return g.viewable && g.width == layout.width; }));
+    WindowGeometry before = fServer->Geometry(window);
+    BPoint center = Center(layout.preview);
+    ASSERT_TRUE(fServer->WaitForPixel(before.x + int32(center.x), before.y + int32(center.y),
+                                      [](Rgb pixel) {
+                                          return pixel == Rgb{255, 0, 0};
+                                      }));
+    // The window's own color, in its top left corner, outside every view of the layout.
+    Rgb viewColor =
+        velmoor::test::ToRgb(fServer->Capture(before.x + 1, before.y + 1, 1, 1).At(0, 0));
+
+    const uint32_t size[] = {uint32_t(before.width + 200), uint32_t(before.height + 150)};
+    xcb_configure_window(fServer->Connection(), window,
+                         XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+    fServer->Sync();
+    ASSERT_TRUE(fServer->WaitForGeometry(window,
+                                         [&](const WindowGeometry& g) {
+                                             return g.width == before.width + 200 &&
+                                                    g.height == before.height + 150;
+                                         }))
+        << "the window went back to " << fServer->Geometry(window).width << " x "
+        << fServer->Geometry(window).height;
+    struct Spot
+    {
+        int32 x, y;
+    } spots[] = {{before.width + 190, before.height + 140},
+                 {before.width + 100, 5},
+                 {5, before.height + 100},
+                 {before.width + 199, before.height + 149}};
+    for (const Spot& spot : spots) {
+        SCOPED_TRACE(::testing::Message() << spot.x << ", " << spot.y);
+        EXPECT_TRUE(fServer->WaitForPixel(before.x + spot.x, before.y + spot.y,
+                                          [&](Rgb pixel) { return pixel == viewColor; }));
+    }
+    // And it stays that size: nothing of ours shrinks it back.
+    EXPECT_FALSE(fServer->WaitForGeometry(
+        window, [&](const WindowGeometry& g) { return g.width != before.width + 200; }, 300000));
+    fServer->RequestClose(window);
+    EXPECT_TRUE(tintbar.WaitForExit());
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include <TextView.h>
 #include <Window.h>
 
+#include "interface/WindowPrivate.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -34,13 +36,12 @@ public:
     void KeyDown(const char* bytes, int32 numBytes) override
     {
         if (numBytes == 1 && bytes[0] == B_RETURN) {
-            // A field that sends nothing on Return lets it press the default button.
-            BButton* button = Window() != nullptr ? Window()->DefaultButton() : nullptr;
-            if (fControl->Message() == nullptr && button != nullptr && button->IsEnabled()) {
-                button->KeyDown(bytes, numBytes);
-                return;
-            }
+            // Return applies the field, then presses the window's default button, as in the
+            // dialogs of other desktops.
             fControl->_ReturnPressed();
+            BButton* button = Window() != nullptr ? Window()->DefaultButton() : nullptr;
+            if (button != nullptr && button->IsEnabled())
+                Window()->PostMessage(velmoor::kMsgPressDefaultButton);
             return;
         }
         BTextView::KeyDown(bytes, numBytes);
