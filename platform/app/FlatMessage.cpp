@@ -45,6 +45,12 @@ public:
             memcpy(fOut, data, size);
         fOut += size;
     }
+    void Zeros(size_t size)
+    {
+        if (size > 0)
+            memset(fOut, 0, size);
+        fOut += size;
+    }
 
 private:
     char* fOut;
@@ -175,13 +181,22 @@ status_t BMessage::Flatten(char* buffer, ssize_t size) const
         out.U8(static_cast<uint8>(field.nameLength));
         out.Bytes(_Name(field), field.nameLength);
         out.U32(field.count);
+        // An address means something only in this process's memory, and the flat form leaves
+        // it (for another process, a drag, a file): a pointer goes as a null.
+        const bool address = field.type == B_POINTER_TYPE;
         if (field.fixedSize) {
             out.U32(field.itemSize);
-            out.Bytes(fData.data() + field.dataOffset, field.dataSize);
+            if (address)
+                out.Zeros(field.dataSize);
+            else
+                out.Bytes(fData.data() + field.dataOffset, field.dataSize);
         } else {
             for (int32 i = 0; i < field.Count(); i++) {
                 out.U32(_ItemSize(field, i));
-                out.Bytes(fData.data() + _ItemStart(field, i), _ItemSize(field, i));
+                if (address)
+                    out.Zeros(_ItemSize(field, i));
+                else
+                    out.Bytes(fData.data() + _ItemStart(field, i), _ItemSize(field, i));
             }
         }
     }

@@ -19,8 +19,10 @@ namespace velmoor {
 std::string RuntimeDirectoryPath();
 
 // Creates the directory when it is missing and opens it. B_PERMISSION_DENIED for one that is
-// not the user's own private directory.
-status_t OpenRuntimeDirectory(const std::string& path, FileDescriptor* directory);
+// not the user's own private directory; then problem, when given, says what is wrong with it
+// and what the user can do, in a sentence or two for standard error.
+status_t OpenRuntimeDirectory(const std::string& path, FileDescriptor* directory,
+                              std::string* problem = nullptr);
 
 } // namespace velmoor
 

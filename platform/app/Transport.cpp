@@ -204,7 +204,17 @@ status_t Transport::_DirectoryLocked(std::string* path)
     if (!fDirectoryChecked) {
         fDirectoryChecked = true;
         fDirectory = RuntimeDirectoryPath();
-        fDirectoryStatus = OpenRuntimeDirectory(fDirectory, &fDirectoryFd);
+        std::string problem;
+        fDirectoryStatus = OpenRuntimeDirectory(fDirectory, &fDirectoryFd, &problem);
+        // Once per process: otherwise a program waits for clients that can never reach it
+        // and nobody learns why.
+        if (fDirectoryStatus != B_OK) {
+            fprintf(stderr,
+                    "%s: cannot use %s, where programs find each other: %s. Until then no "
+                    "other program can reach this one.\n",
+                    program_invocation_short_name, fDirectory.c_str(),
+                    problem.empty() ? strerror(fDirectoryStatus) : problem.c_str());
+        }
     }
     if (path != nullptr)
         *path = fDirectory;

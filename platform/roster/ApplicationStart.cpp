@@ -1,16 +1,70 @@
 // BApplication's start-up: it prepares the user's folders, starts the transport and, when its
-// loop begins, takes the launch message and completes this program's entry among the running
-// programs. The rest of the class is messaging alone (app/Application.cpp).
+// loop begins, takes the launch message, completes this program's entry among the running
+// programs and lets SIGTERM and SIGINT quit it the orderly way. The rest of the class is
+// messaging alone (app/Application.cpp).
 #include <Application.h>
 
 #include <FindDirectory.h>
 #include <Message.h>
 #include <Path.h>
 
+#include <AppDefs.h>
+
 #include "app/Transport.h"
 #include "roster/LaunchHandoff.h"
 
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+
 namespace {
+
+int sQuitSignalPipe[2] = {-1, -1};
+std::atomic<int> sQuitSignals{0};
+
+// Only async-signal-safe calls here: the byte wakes a thread that asks the application to quit.
+// A second signal while that quit is under way ends the process the usual way.
+void HandleQuitSignal(int signal)
+{
+    if (sQuitSignals.fetch_add(1) > 0) {
+        ::signal(signal, SIG_DFL);
+        raise(signal);
+        return;
+    }
+    char byte = 1;
+    ssize_t ignored = write(sQuitSignalPipe[1], &byte, 1);
+    (void)ignored;
+}
+
+// SIGTERM (as a session's end or kill sends it) and SIGINT (Ctrl-C) quit as if the user had
+// asked: windows are asked to close, and a panel says 'quit' and saves its swatches.
+void WatchQuitSignals()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (pipe2(sQuitSignalPipe, O_CLOEXEC) != 0)
+            return;
+        std::thread([] {
+            char byte;
+            ssize_t count;
+            do {
+                count = read(sQuitSignalPipe[0], &byte, 1);
+            } while (count < 0 && errno == EINTR);
+            if (count == 1 && be_app != nullptr)
+                be_app->PostMessage(B_QUIT_REQUESTED);
+        }).detach();
+        struct sigaction action = {};
+        action.sa_handler = HandleQuitSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGTERM, &action, nullptr);
+        sigaction(SIGINT, &action, nullptr);
+    });
+}
 
 // A first run on a fresh account must find its settings folder; a failure here is not fatal:
 // saving the settings reports it later.
@@ -51,6 +105,7 @@ thread_id BApplication::Run()
     _PostFirst(&ready);
     if (std::unique_ptr<BMessage> launch = velmoor::TakeLaunchMessage())
         _PostFirst(launch.get());
+    WatchQuitSignals();
     _RunInCallingThread();
     fRunning = false;
     return Thread();

@@ -1,15 +1,26 @@
 #include "app/RuntimeDirectory.h"
+#include "TestSupport.h"
+#include "TransportPeer.h"
 #include "app/FileDescriptor.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
+#include <spawn.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -133,4 +144,48 @@ TEST_F(RuntimeDirectoryTest, PathFollowsTheUsersRuntimeDirectoryOrFallsBack)
         setenv("XDG_RUNTIME_DIR", foreign.c_str(), 1);
         EXPECT_EQ(velmoor::RuntimeDirectoryPath(), fallback);
     }
+}
+
+// A program whose folder is refused says so once, with what is wrong and what to do, instead
+// of waiting in silence for clients that can never reach it.
+TEST_F(RuntimeDirectoryTest, AProgramWithAnUnsafeFolderSaysWhyOnce)
+{
+    MakeDirectory(fBase + "/velmoor", 0755);
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable != nullptr; variable++) {
+        if (strncmp(*variable, "XDG_RUNTIME_DIR=", 16) != 0)
+            variables.push_back(*variable);
+    }
+    variables.push_back("XDG_RUNTIME_DIR=" + fBase);
+    std::vector<char*> envp;
+    for (std::string& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    std::string messenger = velmoor::test::MessengerToText(BMessenger());
+    char* argv[] = {const_cast<char*>(VELMOOR_TRANSPORT_PEER), const_cast<char*>("app"),
+                    messenger.data(), nullptr};
+    std::string capturePath = fBase + "/stderr";
+    velmoor::FileDescriptor capture(open(capturePath.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600));
+    ASSERT_TRUE(capture.IsValid());
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, capture.Get(), 2);
+    pid_t child = -1;
+    ASSERT_EQ(posix_spawn(&child, argv[0], &actions, nullptr, argv, envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    bool ended =
+        velmoor::test::WaitFor([&] { return waitpid(child, &status, WNOHANG) == child; }, 10000000);
+    if (!ended) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    ASSERT_TRUE(ended) << "it waits on in silence";
+    EXPECT_EQ(WEXITSTATUS(status), velmoor::test::kPeerSetupFailed);
+    std::ifstream file(capturePath);
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "transport_peer: cannot use " + fBase +
+                        "/velmoor, where programs find each other: others may reach into it "
+                        "(mode 0755); make it private with \"chmod 700 " +
+                        fBase + "/velmoor\". Until then no other program can reach this one.\n");
 }

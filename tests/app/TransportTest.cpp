@@ -257,6 +257,10 @@ TEST_F(TransportTest, EveryFieldTypeCrossesToAnotherProcessAndBackUnchanged)
     }
     // The same bytes: fields, their order, types, fixed-size flags, items and the drop mark.
     EXPECT_EQ(Flat(back), Flat(sent));
+    // An address of the sender's memory is not carried: the field arrives, holding null.
+    void* pointer = &sent;
+    EXPECT_EQ(back.FindPointer("pointer", &pointer), B_OK);
+    EXPECT_EQ(pointer, nullptr);
     EXPECT_TRUE(back.WasDropped());
     BPoint offset;
     EXPECT_EQ(back.DropPoint(&offset), BPoint(640, 480));

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -223,4 +224,37 @@ TEST_P(PaletteDisplayTest, TwoPanelsOpenAtOnceKeepEachOthersSwatches)
     Panel next = Open("Square", "255,255,0,255");
     EXPECT_TRUE(Shows(next, Center(fSwatches[2]), kRed)) << "the first panel's swatch was lost";
     EXPECT_TRUE(Shows(next, Center(fSwatches[9]), kBlue)) << "the second panel's swatch was lost";
+}
+
+TEST_P(PaletteDisplayTest, TermAndInterruptQuitThePickerTheOrderlyWay)
+{
+    struct Case
+    {
+        int signal;
+        const char* name;
+    } cases[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}};
+    int32 swatch = 6;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string id = std::string("Signalled") + c.name;
+        Panel panel = Open(id, "10,200,30,255");
+        BPoint from = Center(fLayout.preview);
+        BPoint to = Center(fSwatches[swatch]);
+        ASSERT_TRUE(Shows(panel, from, Rgb{10, 200, 30}));
+        fServer->Drag(panel.X(from.x), panel.Y(from.y), panel.X(to.x), panel.Y(to.y), 12, 20000);
+        ASSERT_TRUE(Shows(panel, to, Rgb{10, 200, 30})) << "the swatch did not take the color";
+        ASSERT_TRUE(fServer->WaitForPointerFree());
+        ASSERT_EQ(kill(panel.team, c.signal), 0);
+        size_t index;
+        ASSERT_TRUE(fSession->WaitForCode(id, 'quit', &index)) << Describe(fSession->Messages(id));
+        EXPECT_TRUE(ClientSession::WaitForTeamGone(panel.team));
+        BMessage settings;
+        ASSERT_EQ(fSession->Messages(id)[index].message.FindMessage("client:settings", &settings),
+                  B_OK)
+            << "nothing saved";
+        int32 stored = -1;
+        EXPECT_EQ(settings.FindInt32("color_well", swatch, &stored), B_OK);
+        EXPECT_EQ(stored, 0x000AC81E);
+        swatch++;
+    }
 }
