@@ -109,14 +109,14 @@ private:
         return size_t(y) * size_t(Width) + size_t(x);
     }
 
-    consteval int32 _CheckRows(int32 first, int32 last) const
+    constexpr int32 _CheckRows(int32 first, int32 last) const
     {
         if (first < 0 || last < first || last >= Height)
             throw "rows outside the picture";
         return first;
     }
 
-    consteval void _Set(int32 x, int32 y, uint8 index)
+    constexpr void _Set(int32 x, int32 y, uint8 index)
     {
         if (fGiven[_Offset(x, y)])
             throw "a pixel given twice";
@@ -124,7 +124,7 @@ private:
         fBits[_Offset(x, y)] = index;
     }
 
-    consteval uint8 _Index(char letter) const
+    constexpr uint8 _Index(char letter) const
     {
         for (int32 i = 0; i < fKeyCount; i++) {
             if (fKey[size_t(i)].letter == letter)
@@ -133,13 +133,13 @@ private:
         throw "a letter the key does not have";
     }
 
-    static consteval void _SkipBlanks(std::string_view text, size_t* at)
+    static constexpr void _SkipBlanks(std::string_view text, size_t* at)
     {
         while (*at < text.size() && (text[*at] == ' ' || text[*at] == ','))
             (*at)++;
     }
 
-    static consteval int32 _Number(std::string_view text, size_t* at)
+    static constexpr int32 _Number(std::string_view text, size_t* at)
     {
         if (*at >= text.size() || text[*at] < '0' || text[*at] > '9')
             throw "a column number was expected";
@@ -149,7 +149,7 @@ private:
         return value;
     }
 
-    consteval void _SetRow(int32 y, std::string_view runs)
+    constexpr void _SetRow(int32 y, std::string_view runs)
     {
         int32 next = 0; // the first column not yet given
         size_t at = 0;
