@@ -331,6 +331,52 @@ TEST_P(BoxInputTest, ADroppedSwatchIsReportedStillMarkedAsDropped)
     EXPECT_TRUE(SameColor(color, make_color(255, 255, 255, 255)));
 }
 
+// Colors dragged from another program (an XDND source on xcb alone): its application/x-color
+// and its "#RRGGBB" text both become a dropped color that the box shows and passes on, still
+// dropped; other text is neither shown nor passed on.
+TEST_P(BoxInputTest, ColorsDraggedFromAnotherProgramAreShownAndPassedOn)
+{
+    ASSERT_NO_FATAL_FAILURE(StartPicker(false));
+    Panel panel = OpenBox("foreign", "point=300,100 color=10,20,30,200");
+    struct Case
+    {
+        const char* offer;
+        bool taken;
+        Rgb shown;
+    } cases[] = {
+        {"application/x-color=color16:65535,32896,0,65535", true, {255, 128, 0}},
+        {"UTF8_STRING=text:#3366CC", true, {0x33, 0x66, 0xcc}},
+        {"UTF8_STRING=text:hello", false, {0x33, 0x66, 0xcc}},
+    };
+    BPoint target = Center(fBox.items[12]);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offer);
+        velmoor::test::TestProgram source(*fServer, {DND_FOREIGN_SOURCE_PATH, "Foreign Source",
+                                                     "700", "500", "100", "100", c.offer});
+        ASSERT_TRUE(source.WaitForLine("ready"));
+        ASSERT_NE(fServer->WaitForWindow("Foreign Source"), 0u);
+        size_t before = fSession->Messages("foreign").size();
+        fServer->Drag(750, 550, panel.X(target.x), panel.Y(target.y), 10);
+        ASSERT_TRUE(source.WaitForLine("released"));
+        std::string finished;
+        ASSERT_TRUE(source.WaitForLine("finished", &finished));
+        EXPECT_TRUE(SelectedShows(panel, GetParam().tip, c.shown));
+        std::vector<Received> reports = ReportsSince(panel, before);
+        if (!c.taken) {
+            EXPECT_TRUE(reports.empty()) << Describe(reports);
+            continue;
+        }
+        ASSERT_EQ(reports.size(), 1u) << Describe(reports);
+        const BMessage& report = reports[0].message;
+        EXPECT_EQ(report.what, B_PASTE);
+        EXPECT_TRUE(report.WasDropped());
+        rgb_color color;
+        ASSERT_TRUE(FindColor(report, "RGBColor", &color)) << Describe(report);
+        EXPECT_TRUE(SameColor(color, make_color(c.shown.red, c.shown.green, c.shown.blue, 255)))
+            << Describe(report);
+    }
+}
+
 TEST_P(BoxInputTest, TextDroppedOnTheBoxIsNeitherShownNorForwarded)
 {
     ASSERT_NO_FATAL_FAILURE(StartPicker(false));
