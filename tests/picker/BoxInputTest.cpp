@@ -31,6 +31,7 @@
 #include <functional>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace picker_test;
@@ -375,6 +376,58 @@ TEST_P(BoxInputTest, ColorsDraggedFromAnotherProgramAreShownAndPassedOn)
         EXPECT_TRUE(SameColor(color, make_color(c.shown.red, c.shown.green, c.shown.blue, 255)))
             << Describe(report);
     }
+}
+
+// A swatch of GTK's own color chooser (zenity), dragged onto the box: GTK offers the color as
+// application/x-color; the box shows it and passes it on, still dropped.
+TEST_P(BoxInputTest, ASwatchOfAGtkColorChooserDraggedOntoTheBox)
+{
+    if (access("/usr/bin/zenity", X_OK) != 0)
+        GTEST_SKIP() << "zenity is not installed (build.sh installs it)";
+    ASSERT_NO_FATAL_FAILURE(StartPicker(true));
+    velmoor::test::TestProgram zenity(
+        *fServer,
+        {"/usr/bin/zenity", "--color-selection", "--show-palette", "--title", "GTK colors"},
+        {{"NO_AT_BRIDGE", "1"}, {"GTK_THEME", "Adwaita"}});
+    xcb_window_t gtk = fServer->WaitForWindow("GTK colors", 20000000);
+    ASSERT_NE(gtk, 0u) << "no GTK color chooser";
+    ASSERT_TRUE(fServer->WaitForGeometry(gtk, [](const WindowGeometry& g) { return g.viewable; }));
+    Panel panel = OpenBox("gtk", "point=900,60 color=10,20,30,200");
+    // An orange swatch of GTK's palette: a flat area of one orange, whatever the theme draws
+    // around it.
+    WindowGeometry g = fServer->Geometry(gtk);
+    velmoor::test::Image image = fServer->Capture(g.x, g.y, g.width, g.height);
+    auto orange = [](Rgb c) { return c.red > 200 && c.green > 80 && c.green < 160 && c.blue < 40; };
+    int32 swatchX = -1, swatchY = -1;
+    Rgb swatch;
+    for (int32 y = 6; y + 6 < image.height && swatchX < 0; y++) {
+        for (int32 x = 6; x + 6 < image.width && swatchX < 0; x++) {
+            Rgb c = velmoor::test::ToRgb(image.At(x, y));
+            if (orange(c) && velmoor::test::ToRgb(image.At(x + 6, y + 6)) == c &&
+                velmoor::test::ToRgb(image.At(x - 6, y + 6)) == c &&
+                velmoor::test::ToRgb(image.At(x + 6, y - 6)) == c &&
+                velmoor::test::ToRgb(image.At(x - 6, y - 6)) == c) {
+                swatchX = g.x + x;
+                swatchY = g.y + y;
+                swatch = c;
+            }
+        }
+    }
+    ASSERT_GE(swatchX, 0) << "no orange swatch in GTK's palette";
+    size_t before = fSession->Messages("gtk").size();
+    BPoint target = Center(fBox.items[12]);
+    fServer->Drag(swatchX, swatchY, panel.X(target.x), panel.Y(target.y), 12, 20000);
+    ASSERT_TRUE(SelectedShows(panel, GetParam().tip, swatch)) << "the box took GTK's color";
+    ASSERT_TRUE(fServer->WaitForPointerFree());
+    std::vector<Received> reports = ReportsSince(panel, before);
+    ASSERT_EQ(reports.size(), 1u) << Describe(reports);
+    const BMessage& report = reports[0].message;
+    EXPECT_EQ(report.what, B_PASTE);
+    EXPECT_TRUE(report.WasDropped());
+    rgb_color color;
+    ASSERT_TRUE(FindColor(report, "RGBColor", &color)) << Describe(report);
+    EXPECT_TRUE(SameColor(color, make_color(swatch.red, swatch.green, swatch.blue, 255)))
+        << Describe(report);
 }
 
 TEST_P(BoxInputTest, TextDroppedOnTheBoxIsNeitherShownNorForwarded)
