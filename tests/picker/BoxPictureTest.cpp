@@ -151,6 +151,31 @@ TEST(CrayonPicture, ACrayonNeverGivenAColorIsGreyWithABlackTip)
     EXPECT_EQ(given.Color().alpha, 4) << "the constructor keeps it";
 }
 
+// One crayon given a dark color, then a light one, then the dark one again: each draw shows the
+// picture of the color it has then.
+TEST(CrayonPicture, EachDrawTakesThePictureOfTheColorItHasThen)
+{
+    BBitmap bitmap(BRect(0, 0, 19, 44), B_RGB32, true);
+    ASSERT_EQ(bitmap.InitCheck(), B_OK);
+    auto* crayon = new Crayon();
+    bitmap.AddChild(crayon);
+    ASSERT_TRUE(bitmap.Lock());
+    rgb_color grey = BScreen().ColorForIndex(M);
+    const std::pair<rgb_color, bool> steps[] = {{make_color(0, 0, 0), true},
+                                                {make_color(255, 128, 0), false},
+                                                {make_color(41, 41, 41), true},
+                                                {make_color(0, 0, 128), false}};
+    for (auto [color, dark] : steps) {
+        SCOPED_TRACE(Text(color));
+        crayon->SetColor(color);
+        crayon->Draw(crayon->Bounds());
+        crayon->Sync();
+        EXPECT_TRUE(SameRgb(PixelAt(bitmap, 10, 25), dark ? grey : color));
+        EXPECT_TRUE(SameRgb(PixelAt(bitmap, 9, 2), color)) << "the tip";
+    }
+    bitmap.Unlock();
+}
+
 TEST(CrayonPicture, TheSelectedCrayonIsLongWithASecondWrapperBand)
 {
     // The top is the small crayon's; then the long body and, near the bottom, the second band.
