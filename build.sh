@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The one entry script: installs what the project needs, builds, then runs the demo or the tests.
 #
-#   ./build.sh demo    build, stage an install inside build/, start Shapeshow on $DISPLAY
+#   ./build.sh demo    build the programs, libraries and pickers alone (no tests), stage an
+#                      install inside build/demo, start Shapeshow on $DISPLAY
 #   ./build.sh test    build and pass every test: plain build, sanitizer build, short fuzz runs
 #   ./build.sh bench   build and run the benchmarks (figures, not pass or fail)
 set -euo pipefail
@@ -12,14 +13,20 @@ mode=${1:-}
 jobs=$(nproc)
 fuzz_seconds=${VELMOOR_FUZZ_SECONDS:-60}
 
+# What the programs need to build and run, and Xvfb for the demo without a display.
 packages=(
-    build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+    build-essential cmake ninja-build pkg-config
     libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev libxcb-xfixes0-dev libxcb-shape0-dev
     libxcb-xkb-dev libxcb-xtest0-dev libxcb-render0-dev libxcb-damage0-dev libxcb-composite0-dev
-    libxkbcommon-x11-dev libcairo2-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core
-    libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth openbox zenity xcompmgr
-    libgtk-3-dev qtbase5-dev
+    libxcb-cursor-dev libxkbcommon-x11-dev libcairo2-dev libfontconfig-dev libfreetype-dev
+    fonts-dejavu-core xvfb xauth
+)
+# What the tests, fuzz targets and benchmarks need besides: the GTK 3 and Qt 5 programs the
+# tests build (tests/peers) and the GTK 3 chooser picker_bench measures come from the -dev
+# packages.
+test_packages=(
+    clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
+    openbox zenity xcompmgr libgtk-3-dev qtbase5-dev
 )
 
 install_packages() {
@@ -44,7 +51,7 @@ configure() { # dir, extra cmake arguments...
 }
 
 build_release() {
-    configure build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    configure build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMOOR_TESTS=ON -DVELMOOR_BENCH=ON
     cmake --build build/release -j "$jobs"
 }
 
@@ -82,6 +89,7 @@ run_fuzzers() {
 
 case "$mode" in
 test)
+    packages+=("${test_packages[@]}")
     install_packages
     build_release
     run_tests build/release
@@ -94,21 +102,25 @@ test)
     ;;
 demo)
     install_packages
-    build_release
-    stage=$top/build/release/stage
-    cmake --install build/release --prefix "$stage" >/dev/null
+    # Programs, libraries and pickers only: none of the tests, benchmarks or their helpers.
+    configure build/demo -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMOOR_TESTS=OFF \
+        -DVELMOOR_BENCH=OFF -DVELMOOR_FUZZ=OFF
+    cmake --build build/demo -j "$jobs"
+    stage=$top/build/demo/stage
+    cmake --install build/demo --prefix "$stage" >/dev/null
     if [ ! -x "$stage/bin/Shapeshow" ]; then
         echo "The demo program (Shapeshow) is not built yet; the platform layer is. Nothing to show."
         exit 0
     fi
     if [ -z "${DISPLAY:-}" ]; then
         echo "No X display (DISPLAY is unset). Run the demo under a virtual X server:"
-        echo "    xvfb-run -s '-screen 0 1280x800x24' ./build.sh demo"
+        echo "    xvfb-run -a -s '-screen 0 1280x800x24' ./build.sh demo"
         exit 1
     fi
     exec "$stage/bin/Shapeshow"
     ;;
 bench)
+    packages+=("${test_packages[@]}")
     install_packages
     build_release
     for b in build/release/tests/bench/*_bench; do

@@ -23,6 +23,9 @@ if(NOT result EQUAL 0)
 endif()
 # The lock that writers of a database share; nobody writes an installation's but this step.
 file(REMOVE "${database}/.lock")
+# What the tool wrote belongs to the installation like every other file: into the manifest.
+file(GLOB_RECURSE database_files LIST_DIRECTORIES false "${database}/*")
+list(APPEND CMAKE_INSTALL_MANIFEST_FILES ${database_files})
 
 # A desktop entry's Exec quotes its program: in a quoted argument ", `, $ and \ are escaped
 # with a backslash, and the whole value is then a string, where \ is written \\.
@@ -58,5 +61,7 @@ TryExec=${try_exec}
 Exec=${exec}
 Terminal=false
 Categories=Graphics;
+StartupWMClass=${name}
 ")
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${entry}")
 endforeach()

@@ -4,7 +4,8 @@
 
 #include <SupportDefs.h>
 
-enum alignment : int32 {
+enum alignment : int32
+{
     B_ALIGN_LEFT = 0,
     B_ALIGN_RIGHT = 1,
     B_ALIGN_CENTER = 2,
@@ -13,7 +14,8 @@ enum alignment : int32 {
     B_ALIGN_USE_FULL_WIDTH = -2,
 };
 
-enum vertical_alignment : int32 {
+enum vertical_alignment : int32
+{
     B_ALIGN_TOP = 0x10,
     B_ALIGN_MIDDLE = 0x20,
     B_ALIGN_VERTICAL_CENTER = B_ALIGN_MIDDLE,

@@ -20,7 +20,6 @@ public:
     status_t WriteExactly(const void* buffer, size_t size, size_t* bytesWritten = nullptr);
 };
 
-
 class BPositionIO : public BDataIO
 {
 public:

@@ -4,7 +4,8 @@
 
 #include <SupportDefs.h>
 
-struct rgb_color {
+struct rgb_color
+{
     uint8 red;
     uint8 green;
     uint8 blue;
@@ -36,7 +37,8 @@ constexpr rgb_color B_TRANSPARENT_COLOR = {0x77, 0x74, 0x77, 0x00};
 constexpr rgb_color B_TRANSPARENT_32_BIT = B_TRANSPARENT_COLOR;
 constexpr uint8 B_TRANSPARENT_MAGIC_CMAP8 = 0xff;
 
-enum color_space : uint32 {
+enum color_space : uint32
+{
     B_NO_COLOR_SPACE = 0x0000,
     B_GRAY1 = 0x0001,
     B_GRAY8 = 0x0002,
@@ -49,7 +51,8 @@ enum color_space : uint32 {
     B_RGBA32 = 0x2008,
 };
 
-enum drawing_mode : uint32 {
+enum drawing_mode : uint32
+{
     B_OP_COPY = 0,
     B_OP_OVER = 1,
     B_OP_ERASE = 2,
@@ -63,7 +66,8 @@ enum drawing_mode : uint32 {
     B_OP_ALPHA = 10,
 };
 
-struct pattern {
+struct pattern
+{
     uint8 data[8];
 };
 

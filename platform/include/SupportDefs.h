@@ -6,6 +6,14 @@
 #include <cstdint>
 #include <sys/types.h>
 
+// A four-character code as 'ABCD' gives it (the first character in the highest byte), made from
+// a string: compilers warn of multi-character constants by default, in a user's build too.
+constexpr uint32_t B_FOUR_CHAR_CODE(const char (&code)[5])
+{
+    return uint32_t(uint8_t(code[0])) << 24 | uint32_t(uint8_t(code[1])) << 16 |
+           uint32_t(uint8_t(code[2])) << 8 | uint32_t(uint8_t(code[3]));
+}
+
 #include <Errors.h>
 
 typedef int8_t int8;
@@ -21,7 +29,7 @@ typedef int32 status_t;
 typedef int64 bigtime_t; // microseconds
 typedef uint32 type_code;
 typedef uint32 perform_code;
-typedef int32 team_id;   // a process id
+typedef int32 team_id; // a process id
 typedef int32 thread_id;
 typedef int32 port_id;
 

@@ -94,6 +94,7 @@ HostWindow::HostWindow(Connection* connection, const WindowSetup& setup, WindowE
     xcb_create_gc(c, fGC, fWindow, XCB_GC_GRAPHICS_EXPOSURES, gcValues);
 
     // Everything the window manager reads is set before the first map.
+    // The class is the program's name, which its launcher entry gives as StartupWMClass.
     std::string instance = ProgramName();
     std::string className = instance;
     className[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(className[0])));

@@ -26,17 +26,17 @@
 inline constexpr char kColorPickerType[] = "application/x-vnd.Velmoor-ColorPicker";
 
 // Client to picker, as the launch message: open a panel for this control, from this color.
-constexpr uint32 kInitiateConnection = 'init';
+constexpr uint32 kInitiateConnection = B_FOUR_CHAR_CODE("init");
 // Picker to client: the panel exists; "be:serverAddress" is its address.
-constexpr uint32 kOpenConnection = 'open';
+constexpr uint32 kOpenConnection = B_FOUR_CHAR_CODE("open");
 // Client to picker: the client control is going away; the picker quits.
-constexpr uint32 kCloseConnection = 'clse';
+constexpr uint32 kCloseConnection = B_FOUR_CHAR_CODE("clse");
 // Picker to client: the panel is being destroyed, the connection is over.
-constexpr uint32 kServerQuitting = 'quit';
+constexpr uint32 kServerQuitting = B_FOUR_CHAR_CODE("quit");
 // Picker to client: the user accepted the color. Sent to a panel by anyone, it acts as OK.
-constexpr uint32 kApplyValue = 'done';
+constexpr uint32 kApplyValue = B_FOUR_CHAR_CODE("done");
 // Client to picker: bring the panel to the front.
-constexpr uint32 kActivateWindow = 'awin';
+constexpr uint32 kActivateWindow = B_FOUR_CHAR_CODE("awin");
 
 // Fields of kInitiateConnection, in the order a client adds them.
 constexpr const char* kTargetNameField = "be:targetName";           // string

@@ -8,10 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -185,6 +189,8 @@ TEST_F(InstallTest, EveryProgramHasALauncherEntryThatStartsTheInstalledFile)
         // Quoted, as the pickers' folder holds a blank.
         EXPECT_EQ(DesktopValue(entry, "Exec"), "\"" + installed + "\"");
         EXPECT_EQ(DesktopValue(entry, "TryExec"), installed);
+        // Docks match a window to its launcher by the class of its WM_CLASS.
+        EXPECT_EQ(DesktopValue(entry, "StartupWMClass"), program->name);
     }
 }
 
@@ -273,4 +279,96 @@ TEST_F(InstallTest, PrefixDatabaseListsTheInstalledPickersWithTintbarPreferred)
     check();
     Move(fEnv.Root() + "/moved");
     check();
+}
+
+// A third party's program, built with nothing but the installed headers and pkg-config files
+// and the usual strict warnings, gets no warning from any of our headers.
+TEST_F(InstallTest, EveryPublicHeaderBuildsCleanlyInAStrictThirdPartyBuild)
+{
+    std::string source = "// Every installed header.\n";
+    std::vector<std::string> headers;
+    for (const auto& file : std::filesystem::directory_iterator(fPrefix + "/include/velmoor")) {
+        if (file.path().extension() == ".h")
+            headers.push_back(file.path().filename().string());
+    }
+    std::sort(headers.begin(), headers.end());
+    ASSERT_GT(headers.size(), 40u);
+    for (const std::string& header : headers)
+        source += "#include <" + header + ">\n";
+    source += "int main()\n{\n    BMessage message('abcd' == 0 ? 0 : B_MOUSE_DOWN);\n"
+              "    return message.what == B_MOUSE_DOWN ? 0 : 1;\n}\n";
+    // The probe's own four-character constant warns too, which shows the warning is on.
+    std::string path = fEnv.Root() + "/third_party.cpp";
+    {
+        std::ofstream out(path);
+        out << source;
+    }
+    fEnv.Set("PKG_CONFIG_PATH", (fPrefix + "/" + LIBDIR + "/pkgconfig").c_str());
+    std::string flags;
+    ASSERT_EQ(RunProgram({PKG_CONFIG_PATH_, "--cflags", "--libs", "velmoor-colorwell"}, &flags), 0)
+        << flags;
+    auto build = [&](const std::string& file) {
+        std::vector<std::string> command = {CXX_PATH,
+                                            "-std=c++20",
+                                            "-Wall",
+                                            "-Wextra",
+                                            "-Werror",
+                                            "-o",
+                                            fEnv.Root() + "/third_party",
+                                            file};
+        std::istringstream words(flags);
+        for (std::string word; words >> word;)
+            command.push_back(word);
+        std::string output;
+        int status = RunProgram(command, &output);
+        return std::make_pair(status, output);
+    };
+    auto [withCode, codeOutput] = build(path);
+    EXPECT_NE(withCode, 0) << "the compiler did not warn of 'abcd'";
+    EXPECT_NE(codeOutput.find("third_party.cpp"), std::string::npos) << codeOutput;
+
+    // Without it, nothing warns.
+    size_t at = source.find("'abcd' == 0 ? 0 : ");
+    source.erase(at, strlen("'abcd' == 0 ? 0 : "));
+    {
+        std::ofstream out(path);
+        out << source;
+    }
+    auto [status, output] = build(path);
+    EXPECT_EQ(status, 0) << output.substr(0, 4000);
+}
+
+// The install manifest lists every file the installation holds, the launcher entries and the
+// MIME database included, so that a packager or an uninstall misses none.
+TEST_F(InstallTest, TheManifestListsEveryInstalledFile)
+{
+    // An install of the one component, whose manifest no other test's install overwrites.
+    std::string prefix = fEnv.Root() + "/listed";
+    std::string output;
+    ASSERT_EQ(RunProgram({CMAKE_COMMAND_PATH, "--install", BUILD_DIR, "--prefix", prefix,
+                          "--component", "Unspecified"},
+                         &output),
+              0)
+        << output;
+    std::set<std::string> listed;
+    std::istringstream lines(
+        ReadFile(std::string(BUILD_DIR) + "/install_manifest_Unspecified.txt"));
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty())
+            listed.insert(line);
+    }
+    std::set<std::string> present;
+    for (const auto& file : std::filesystem::recursive_directory_iterator(prefix)) {
+        if (!file.is_directory() || file.is_symlink())
+            present.insert(file.path().string());
+    }
+    ASSERT_FALSE(present.empty());
+    for (const std::string& file : present)
+        EXPECT_EQ(listed.count(file), 1u) << "not in the manifest: " << file;
+    for (const std::string& file : listed) {
+        if (file.rfind(prefix + "/", 0) == 0) {
+            EXPECT_EQ(present.count(file), 1u) << "listed but not installed: " << file;
+        }
+    }
+    EXPECT_TRUE(present.count(prefix + "/share/applications/velmoor-shapeshow.desktop"));
 }

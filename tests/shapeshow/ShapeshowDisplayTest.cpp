@@ -1029,6 +1029,17 @@ class InstalledPickerTest : public InstalledShapeshowTest,
 TEST_F(InstalledShapeshowTest, MenuListsTheInstalledPickersAndAWellOpensTintbar)
 {
     ASSERT_NO_FATAL_FAILURE(Start());
+    // A dock finds the launcher of the window: its WM_CLASS class is the entry's StartupWMClass.
+    std::string wmClass = fServer->PropertyBytes(fWindow, "WM_CLASS");
+    std::string entry =
+        ReadFile(fEnv.Root() + "/prefix/share/applications/velmoor-shapeshow.desktop");
+    size_t line = entry.find("\nStartupWMClass=");
+    ASSERT_NE(line, std::string::npos) << entry;
+    std::string startupClass = entry.substr(line + 16, entry.find('\n', line + 1) - line - 16);
+    size_t nul = wmClass.find('\0');
+    ASSERT_NE(nul, std::string::npos);
+    EXPECT_EQ(wmClass.substr(nul + 1, wmClass.find('\0', nul + 1) - nul - 1), startupClass);
+    EXPECT_EQ(startupClass, "Shapeshow");
     // The installation's pickers, in the order of their signatures, Tintbar preferred.
     std::vector<std::string> installed;
     for (const InstalledPicker& picker : kInstalledPickers)
