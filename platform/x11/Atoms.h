@@ -35,6 +35,7 @@ namespace velmoor::x11 {
     X(_NET_SUPPORTING_WM_CHECK)                                                                    \
     X(_NET_MOVERESIZE_WINDOW)                                                                      \
     X(_NET_WM_USER_TIME)                                                                           \
+    X(_NET_WM_PING)                                                                                \
     X(_MOTIF_WM_HINTS)                                                                             \
     X(_XSETTINGS_SETTINGS)                                                                         \
     X(XdndAware)

@@ -538,6 +538,15 @@ void Connection::_WorkspaceChanged()
 
 // #pragma mark - events
 
+void Connection::_SetUserTime(xcb_window_t window, xcb_timestamp_t time)
+{
+    // The time of the user's latest press in the window, by which a window manager judges
+    // whether a new window of the program may take the focus.
+    xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, window, AtomOf(Atom::_NET_WM_USER_TIME),
+                        XCB_ATOM_CARDINAL, 32, 1, &time);
+    xcb_flush(fConnection);
+}
+
 int32 Connection::_CountClicks(uint8 button, xcb_timestamp_t time, int32 x, int32 y)
 {
     int32 distance = fClickDistance.load();
@@ -665,6 +674,8 @@ void Connection::_Dispatch(xcb_generic_event_t* event)
         HostWindow* window = _WindowLocked(button->event);
         if (window == nullptr)
             break;
+        if (press)
+            _SetUserTime(button->event, button->time);
         uint32 mods =
             fKeyboardReady ? fKeyboard.Modifiers() : Keyboard::ModifiersFromState(button->state);
         if (button->detail >= 4 && button->detail <= 7) {
@@ -732,6 +743,8 @@ void Connection::_Dispatch(xcb_generic_event_t* event)
         HostWindow* window = _WindowLocked(key->event);
         if (window == nullptr)
             break;
+        if (type == XCB_KEY_PRESS)
+            _SetUserTime(key->event, key->time);
         KeyInfo info;
         if (fKeyboardReady)
             info = fKeyboard.Translate(key->detail);
@@ -768,7 +781,20 @@ void Connection::_Dispatch(xcb_generic_event_t* event)
     case XCB_CLIENT_MESSAGE: {
         auto* client = reinterpret_cast<xcb_client_message_event_t*>(event);
         if (client->type == AtomOf(Atom::WM_PROTOCOLS) && client->format == 32 &&
-            client->data.data32[0] == AtomOf(Atom::WM_DELETE_WINDOW)) {
+            client->data.data32[0] == AtomOf(Atom::_NET_WM_PING) &&
+            client->window != fScreen->root) {
+            // Answered from the event thread, which is what the window manager asks after:
+            // back to the root, naming it.
+            xcb_client_message_event_t pong = *client;
+            pong.response_type = XCB_CLIENT_MESSAGE;
+            pong.window = fScreen->root;
+            xcb_send_event(fConnection, 0, fScreen->root,
+                           XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY |
+                               XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                           reinterpret_cast<const char*>(&pong));
+            xcb_flush(fConnection);
+        } else if (client->type == AtomOf(Atom::WM_PROTOCOLS) && client->format == 32 &&
+                   client->data.data32[0] == AtomOf(Atom::WM_DELETE_WINDOW)) {
             if (HostWindow* window = _WindowLocked(client->window)) {
                 BMessage quit(B_QUIT_REQUESTED);
                 window->Sink()->PostEvent(&quit);

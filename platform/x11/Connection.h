@@ -105,6 +105,7 @@ private:
     void _ReadMonitors();
     HostWindow* _WindowLocked(xcb_window_t id);
     int32 _CountClicks(uint8 button, xcb_timestamp_t time, int32 x, int32 y);
+    void _SetUserTime(xcb_window_t window, xcb_timestamp_t time);
     bool _ClipToScreen(clipping_rect* area);
     bool _CaptureCore(clipping_rect area, uint8* bits, int32 bytesPerRow);
     bool _CaptureShared(clipping_rect area, bool withCursor, ScreenImage* image);

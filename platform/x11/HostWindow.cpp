@@ -109,9 +109,11 @@ HostWindow::HostWindow(Connection* connection, const WindowSetup& setup, WindowE
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, fWindow, XCB_ATOM_WM_CLIENT_MACHINE,
                             XCB_ATOM_STRING, 8, static_cast<uint32>(std::strlen(host)), host);
     }
-    xcb_atom_t protocols[] = {connection->AtomOf(Atom::WM_DELETE_WINDOW)};
+    // The ping lets a window manager tell a program that hangs from one that is busy drawing.
+    xcb_atom_t protocols[] = {connection->AtomOf(Atom::WM_DELETE_WINDOW),
+                              connection->AtomOf(Atom::_NET_WM_PING)};
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, fWindow, connection->AtomOf(Atom::WM_PROTOCOLS),
-                        XCB_ATOM_ATOM, 32, 1, protocols);
+                        XCB_ATOM_ATOM, 32, 2, protocols);
     // Drops from other programs, in XDND version 5.
     uint32 dndVersion = 5;
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, fWindow, connection->AtomOf(Atom::XdndAware),

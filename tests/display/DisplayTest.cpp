@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -377,6 +378,84 @@ TEST_P(DisplayTest, TheWindowManagersCloseRequestAsksQuitRequested)
     int status = -1;
     ASSERT_TRUE(program->WaitForExit(&status));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// A window manager's ping comes back to the root at once, naming the window and the time; every
+// press in a window is its user time.
+TEST_P(DisplayTest, PingsAreAnsweredAndPressesSetTheUserTime)
+{
+    auto program = Start({"--title", "Pinged"});
+    Placed placed = WaitShown(*program, "Pinged");
+    ASSERT_NE(placed.window, 0u);
+    std::vector<uint32_t> protocols = fServer->Property32(placed.window, "WM_PROTOCOLS");
+    std::vector<std::string> names;
+    for (uint32_t atom : protocols)
+        names.push_back(fServer->AtomName(atom));
+    EXPECT_NE(std::find(names.begin(), names.end(), "_NET_WM_PING"), names.end());
+
+    // Played by a connection of the test's own that listens on the root, as a window manager.
+    xcb_connection_t* c = xcb_connect(fServer->Display().c_str(), nullptr);
+    ASSERT_EQ(xcb_connection_has_error(c), 0);
+    std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> owner(c, xcb_disconnect);
+    xcb_window_t root = fServer->Root();
+    uint32_t events[] = {XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY};
+    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, events);
+    auto atom = [&](const char* name) {
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, strlen(name), name), nullptr);
+        xcb_atom_t value = reply != nullptr ? reply->atom : 0;
+        free(reply);
+        return value;
+    };
+    xcb_atom_t protocolsAtom = atom("WM_PROTOCOLS"), ping = atom("_NET_WM_PING");
+    for (uint32_t stamp : {1234u, 98765u}) {
+        xcb_client_message_event_t event = {};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = placed.window;
+        event.type = protocolsAtom;
+        event.data.data32[0] = ping;
+        event.data.data32[1] = stamp;
+        event.data.data32[2] = placed.window;
+        xcb_send_event(c, 0, placed.window, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char*>(&event));
+        xcb_flush(c);
+        bool answered = false;
+        Microseconds deadline = Now() + 5000000;
+        while (!answered && Now() < deadline) {
+            xcb_generic_event_t* got = xcb_poll_for_event(c);
+            if (got == nullptr) {
+                velmoor::test::Pause(2000);
+                continue;
+            }
+            if ((got->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+                auto* pong = reinterpret_cast<xcb_client_message_event_t*>(got);
+                answered = pong->type == protocolsAtom && pong->window == root &&
+                           pong->data.data32[0] == ping && pong->data.data32[1] == stamp &&
+                           pong->data.data32[2] == placed.window;
+            }
+            free(got);
+        }
+        EXPECT_TRUE(answered) << "no answer to the ping of " << stamp;
+    }
+
+    // Each press in the window leaves its time there, later presses later times.
+    uint32_t before = 0;
+    for (int i = 0; i < 2; i++) {
+        fServer->Click(placed.geometry.x + 50, placed.geometry.y + 50);
+        ASSERT_TRUE(program->WaitForLine("down"));
+        bool later = false;
+        for (Microseconds until = Now() + 5000000; !later && Now() < until;
+             velmoor::test::Pause(5000)) {
+            std::vector<uint32_t> time = fServer->Property32(placed.window, "_NET_WM_USER_TIME");
+            later = time.size() == 1 && time[0] > before;
+        }
+        EXPECT_TRUE(later) << "press " << i;
+        std::vector<uint32_t> time = fServer->Property32(placed.window, "_NET_WM_USER_TIME");
+        if (!time.empty())
+            before = time[0];
+        velmoor::test::Pause(20000); // so that the server's clock moves on
+    }
 }
 
 TEST_P(DisplayTest, InvalidateLeadsToOneDraw)
