@@ -13,17 +13,22 @@
 
 namespace {
 
-// The area to copy: the frame asked for, clipped to the screen, in whole pixels.
-bool AreaToCopy(const BRect& screen, const BRect* frame, clipping_rect* area)
+// The backend and the area to copy: the frame asked for, clipped to the screen, in whole
+// pixels. B_ERROR without a display, B_BAD_VALUE when nothing of the frame is on the screen.
+status_t AreaToCopy(const BRect* frame, velmoor::Backend** backend, clipping_rect* area)
 {
+    *backend = velmoor::Backend::Default();
+    if (*backend == nullptr)
+        return B_ERROR;
+    BRect screen = (*backend)->ScreenFrame();
     BRect wanted = frame != nullptr ? (*frame & screen) : screen;
     if (!wanted.IsValid())
-        return false;
+        return B_BAD_VALUE;
     *area = {static_cast<int32>(std::floor(wanted.left)),
              static_cast<int32>(std::floor(wanted.top)),
              static_cast<int32>(std::floor(wanted.right)),
              static_cast<int32>(std::floor(wanted.bottom))};
-    return true;
+    return B_OK;
 }
 
 } // namespace
@@ -159,12 +164,10 @@ status_t BScreen::GetBitmap(BBitmap** bitmap, bool drawCursor, BRect* frame)
     if (bitmap == nullptr)
         return B_BAD_VALUE;
     *bitmap = nullptr;
-    velmoor::Backend* backend = velmoor::Backend::Default();
-    if (backend == nullptr)
-        return B_ERROR;
+    velmoor::Backend* backend;
     clipping_rect area;
-    if (!AreaToCopy(backend->ScreenFrame(), frame, &area))
-        return B_BAD_VALUE;
+    if (status_t status = AreaToCopy(frame, &backend, &area); status != B_OK)
+        return status;
     // The bitmap takes the backend's copy as it is, with no second copy.
     velmoor::Backend::ScreenImage image;
     status_t status = backend->CaptureScreenImage(area, drawCursor, &image);
@@ -184,12 +187,10 @@ status_t BScreen::ReadBitmap(BBitmap* bitmap, bool drawCursor, BRect* frame)
     if (bitmap == nullptr || bitmap->InitCheck() != B_OK ||
         (bitmap->ColorSpace() != B_RGB32 && bitmap->ColorSpace() != B_RGBA32))
         return B_BAD_VALUE;
-    velmoor::Backend* backend = velmoor::Backend::Default();
-    if (backend == nullptr)
-        return B_ERROR;
+    velmoor::Backend* backend;
     clipping_rect area;
-    if (!AreaToCopy(backend->ScreenFrame(), frame, &area))
-        return B_BAD_VALUE;
+    if (status_t status = AreaToCopy(frame, &backend, &area); status != B_OK)
+        return status;
     BRect bounds = bitmap->Bounds();
     area.right = std::min(area.right, area.left + bounds.IntegerWidth());
     area.bottom = std::min(area.bottom, area.top + bounds.IntegerHeight());

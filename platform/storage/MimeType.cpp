@@ -18,6 +18,14 @@ namespace {
 
 constexpr size_t kMaxIconSize = 1024 * 1024;
 
+// The attributes of a type, unless the type itself is not valid.
+status_t ReadAttributes(status_t typeStatus, const std::string& type, BMessage* attributes)
+{
+    if (typeStatus != B_OK)
+        return typeStatus;
+    return MimeDatabase::Read(type, attributes);
+}
+
 bool IsTypeCharacter(char c)
 {
     if (c <= ' ' || c >= 0x7f)
@@ -164,11 +172,8 @@ status_t BMimeType::_GetString(const char* field, char* out) const
 {
     if (out == nullptr)
         return B_BAD_VALUE;
-    if (fStatus != B_OK)
-        return fStatus;
     BMessage attributes;
-    status_t status = MimeDatabase::Read(fType, &attributes);
-    if (status != B_OK)
+    if (status_t status = ReadAttributes(fStatus, fType, &attributes); status != B_OK)
         return status;
     const char* value = nullptr;
     if (attributes.FindString(field, &value) != B_OK)
@@ -215,11 +220,8 @@ status_t BMimeType::GetIcon(uint8** data, size_t* size) const
 {
     if (data == nullptr || size == nullptr)
         return B_BAD_VALUE;
-    if (fStatus != B_OK)
-        return fStatus;
     BMessage attributes;
-    status_t status = MimeDatabase::Read(fType, &attributes);
-    if (status != B_OK)
+    if (status_t status = ReadAttributes(fStatus, fType, &attributes); status != B_OK)
         return status;
     const void* icon = nullptr;
     ssize_t iconSize = 0;
@@ -310,11 +312,8 @@ status_t BMimeType::GetAppHint(entry_ref* ref) const
 {
     if (ref == nullptr)
         return B_BAD_VALUE;
-    if (fStatus != B_OK)
-        return fStatus;
     BMessage attributes;
-    status_t status = MimeDatabase::Read(fType, &attributes);
-    if (status != B_OK)
+    if (status_t status = ReadAttributes(fStatus, fType, &attributes); status != B_OK)
         return status;
     const char* path = nullptr;
     if (attributes.FindString(velmoor::kMimeAppPathField, &path) != B_OK)
@@ -335,11 +334,8 @@ status_t BMimeType::GetSupportedTypes(BMessage* types) const
 {
     if (types == nullptr)
         return B_BAD_VALUE;
-    if (fStatus != B_OK)
-        return fStatus;
     BMessage attributes;
-    status_t status = MimeDatabase::Read(fType, &attributes);
-    if (status != B_OK)
+    if (status_t status = ReadAttributes(fStatus, fType, &attributes); status != B_OK)
         return status;
     types->MakeEmpty();
     const char* type = nullptr;
