@@ -25,7 +25,7 @@ packages=(
 # tests build (tests/peers) and the GTK 3 chooser picker_bench measures come from the -dev
 # packages.
 test_packages=(
-    clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
+    clang libclang-rt-14-dev clang-format libgtest-dev libgmock-dev libbenchmark-dev
     openbox zenity xcompmgr libgtk-3-dev qtbase5-dev
 )
 
@@ -57,6 +57,19 @@ build_release() {
 
 run_tests() { # dir
     (cd "$1" && ctest -j "$jobs" --output-on-failure --timeout 300)
+}
+
+# Every C++ source as the repository's .clang-format lays it out; a file that is not fails the
+# test before anything is built (clang-format -i FILE puts it right).
+check_format() {
+    local files=()
+    if git -C "$top" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        mapfile -t files < <(git -C "$top" ls-files '*.cpp' '*.h' '*.c')
+    else
+        mapfile -t files < <(cd "$top" && find . -path ./build -prune -o \
+            \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -print)
+    fi
+    clang-format --dry-run -Werror "${files[@]}"
 }
 
 run_fuzzers() {
@@ -91,6 +104,7 @@ case "$mode" in
 test)
     packages+=("${test_packages[@]}")
     install_packages
+    check_format
     build_release
     run_tests build/release
     configure build/asan -DCMAKE_BUILD_TYPE=Debug -DVELMOOR_SANITIZE=ON -DVELMOOR_BENCH=OFF
