@@ -12,7 +12,6 @@
 #include <TypeConstants.h>
 #include <Window.h>
 
-
 Tintbar::Tintbar(rgb_color color)
     : BView("tintbar", B_WILL_DRAW, nullptr), fColor(color), fColorPreview(nullptr),
       fColorControl(nullptr)

@@ -12,7 +12,8 @@ BHandler::BHandler(const char* name) : fToken(Registry::Default().Add(this, fals
     SetName(name);
 }
 
-BHandler::BHandler(BMessage* archive) : BArchivable(archive), fToken(Registry::Default().Add(this, false))
+BHandler::BHandler(BMessage* archive)
+    : BArchivable(archive), fToken(Registry::Default().Add(this, false))
 {
     const char* name = nullptr;
     if (archive != nullptr && archive->FindString("_name", &name) == B_OK)

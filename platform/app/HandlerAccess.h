@@ -5,7 +5,8 @@
 
 namespace velmoor {
 
-struct HandlerAccess {
+struct HandlerAccess
+{
     static int32 Token(const BHandler* handler) { return handler->fToken; }
 };
 

@@ -24,8 +24,8 @@ public:
         return *timer;
     }
 
-    int32 Add(const BMessenger& target, const BMessage& message, bigtime_t interval,
-              int32 count, bool detached)
+    int32 Add(const BMessenger& target, const BMessage& message, bigtime_t interval, int32 count,
+              bool detached)
     {
         std::lock_guard<std::mutex> lock(fMutex);
         if (!fStarted) {
@@ -92,7 +92,8 @@ public:
     }
 
 private:
-    struct Entry {
+    struct Entry
+    {
         BMessenger target;
         BMessage message;
         bigtime_t interval = 0;

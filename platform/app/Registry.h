@@ -29,7 +29,8 @@ public:
     std::mutex& Mutex() { return fMutex; }
 
 private:
-    struct Entry {
+    struct Entry
+    {
         BHandler* handler;
         bool isLooper;
     };

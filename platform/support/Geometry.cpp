@@ -91,8 +91,8 @@ bool BRect::Intersects(BRect r) const
 
 BRect BRect::operator&(BRect other) const
 {
-    return BRect(std::max(left, other.left), std::max(top, other.top),
-                 std::min(right, other.right), std::min(bottom, other.bottom));
+    return BRect(std::max(left, other.left), std::max(top, other.top), std::min(right, other.right),
+                 std::min(bottom, other.bottom));
 }
 
 BRect BRect::operator|(BRect other) const
@@ -101,8 +101,8 @@ BRect BRect::operator|(BRect other) const
         return other;
     if (!other.IsValid())
         return *this;
-    return BRect(std::min(left, other.left), std::min(top, other.top),
-                 std::max(right, other.right), std::max(bottom, other.bottom));
+    return BRect(std::min(left, other.left), std::min(top, other.top), std::max(right, other.right),
+                 std::max(bottom, other.bottom));
 }
 
 void BRect::PrintToStream() const
