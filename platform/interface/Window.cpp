@@ -844,14 +844,20 @@ void WindowPrivate::_HandleKey(BMessage* message, bool down)
     if (message->FindString("bytes", &bytes) != B_OK || bytes == nullptr)
         return;
     int32 length = static_cast<int32>(std::strlen(bytes));
-    if (down) {
-        if (length == 1 && bytes[0] == B_ESCAPE && (fFlags & B_CLOSE_ON_ESCAPE)) {
+    // Escape closes when it comes up in the window it went down in: an automation tool that
+    // sends the release to the window that had the press (xdotool key --window) would find it
+    // gone and leave the key held down in the server, which then drops the next Escape.
+    if (length == 1 && bytes[0] == B_ESCAPE && (fFlags & B_CLOSE_ON_ESCAPE)) {
+        if (down) {
+            fEscapeDown = true;
+        } else if (fEscapeDown) {
+            fEscapeDown = false;
             fWindow->PostMessage(B_QUIT_REQUESTED);
-            return;
         }
-        if (length == 1 && bytes[0] == B_ENTER && fWindow->_HandleDefaultButtonKey(message))
-            return;
+        return;
     }
+    if (down && length == 1 && bytes[0] == B_ENTER && fWindow->_HandleDefaultButtonKey(message))
+        return;
     BView* target = fFocus;
     if (target == nullptr) {
         // Without a focus view Tab still walks the navigable views.
@@ -877,6 +883,8 @@ void WindowPrivate::_HandleActivated(bool active)
     if (active == fActive)
         return;
     fActive = active;
+    if (!active)
+        fEscapeDown = false;
     fWindow->WindowActivated(active);
     _SendActivated(fTop, active);
 }

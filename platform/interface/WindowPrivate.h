@@ -170,6 +170,7 @@ private:
     float fMinHeight = 0;
     float fMaxHeight = 32768;
     bool fActive = false;
+    bool fEscapeDown = false; // Escape went down in this window and has not come up
     bool fMinimized = false;
     bool fSizeForced = false;
 

@@ -445,14 +445,33 @@ TEST(WindowTest, EscapeAndTheCloseBoxAskQuitRequested)
         view->MakeFocus(true);
         window->fAllowQuit = false;
         window->Show();
+        // Escape closes as it comes up in the window it went down in.
         BMessage request = what == B_KEY_DOWN ? Key("\x1b") : BMessage(B_QUIT_REQUESTED);
-        window->PostMessage(&request);
+        BMessage release = Key("\x1b");
+        release.what = B_KEY_UP;
+        if (what == B_KEY_DOWN) {
+            // A release whose press went to another window closes nothing.
+            window->PostMessage(&release);
+            ASSERT_TRUE(WaitUntilHandled(window));
+            EXPECT_EQ(journal.Count("quit requested"), 0u);
+        }
+        auto ask = [&] {
+            window->PostMessage(&request);
+            if (what == B_KEY_DOWN) {
+                ASSERT_TRUE(WaitUntilHandled(window));
+                EXPECT_EQ(journal.Count("quit requested"), 0u) << "closed while Escape is held";
+                window->PostMessage(&release);
+            }
+        };
+        ask();
         ASSERT_TRUE(journal.WaitFor("quit requested closing"));
         EXPECT_EQ(journal.Count("key"), 0u) << "Escape closes before the focus sees it";
         ASSERT_TRUE(WaitUntilHandled(window));
         EXPECT_EQ(journal.Count("deleted"), 0u) << "refused: the window stays";
         window->fAllowQuit = true;
         window->PostMessage(&request);
+        if (what == B_KEY_DOWN)
+            window->PostMessage(&release);
         ASSERT_TRUE(journal.WaitFor("deleted view"));
         EXPECT_EQ(journal.Count("quit requested"), 2u);
     }

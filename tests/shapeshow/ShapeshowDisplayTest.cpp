@@ -1221,22 +1221,51 @@ TEST_F(InstalledShapeshowTest, AStoppedPickerNeitherFreezesShapeshowNorLosesWhat
     EXPECT_TRUE(fServer->WaitForWindowGone(panel.window));
 }
 
-// Automation tools send keys to a window itself (xdotool key --window): a panel closed that
-// way must leave Shapeshow answering clicks, with no real key event to set it right.
+// Automation tools send keys to a window itself: xdotool key --window presses through XTest
+// while the window has the keyboard and sends the rest as events to the window. A panel closed
+// that way must leave Shapeshow answering clicks and keys, with no real key to set it right.
 TEST_F(InstalledShapeshowTest, APanelClosedByASentEscapeLeavesShapeshowAnswering)
 {
+    struct Case
+    {
+        const char* what;
+        bool xdotool;
+    } cases[] = {{"xdotool key --window", true}, {"events sent to the window", false}};
     ASSERT_NO_FATAL_FAILURE(Start());
-    Microseconds firstClick = Now();
-    Panel panel;
-    ASSERT_TRUE(OpenPanel(0, "Triangle", &panel));
-    fServer->SendKey(panel.window, "Escape");
-    ASSERT_TRUE(fServer->WaitForWindowGone(panel.window)) << "the sent Escape did not close it";
-    // The menu opens, and the well opens a picker again.
-    std::vector<MenuItemSeen> items = OpenMenu();
-
-    EXPECT_EQ(items.size(), std::size(kInstalledPickers) + 2) << "the menu did not open";
-    fServer->TypeKey("Escape");
-    EXPECT_TRUE(fServer->WaitForPointerFree());
-    Pause(std::max<Microseconds>(0, firstClick + 1100000 - Now()));
-    EXPECT_TRUE(OpenPanel(0, "Triangle", &panel)) << "the well did not open a picker";
+    Microseconds lastLaunch = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.xdotool && access("/usr/bin/xdotool", X_OK) != 0) {
+            ADD_FAILURE() << "xdotool is not installed (build.sh installs it)";
+            continue;
+        }
+        Pause(std::max<Microseconds>(0, lastLaunch + 1100000 - Now()));
+        lastLaunch = Now();
+        Panel panel;
+        ASSERT_TRUE(OpenPanel(0, "Triangle", &panel));
+        ASSERT_TRUE(WaitFor([&] { return fServer->InputFocus() == panel.window; }));
+        if (c.xdotool) {
+            std::string output;
+            EXPECT_EQ(
+                RunProgram({"/usr/bin/env", "DISPLAY=" + fServer->Display(), "/usr/bin/xdotool",
+                            "key", "--window", std::to_string(panel.window), "Escape"},
+                           &output),
+                0)
+                << output;
+        } else {
+            fServer->SendKey(panel.window, "Escape");
+        }
+        ASSERT_TRUE(fServer->WaitForWindowGone(panel.window)) << "the Escape did not close it";
+        // Shapeshow has repainted where the panel was (it looks as it did at the start).
+        ASSERT_TRUE(WaitForMenuClosed());
+        // The menu opens and a real Escape closes it; then the well opens a picker again.
+        std::vector<MenuItemSeen> items = OpenMenu();
+        EXPECT_EQ(items.size(), std::size(kInstalledPickers) + 2) << "the menu did not open";
+        fServer->TypeKey("Escape");
+        EXPECT_TRUE(WaitForMenuClosed()) << "the menu did not close on Escape";
+        ASSERT_TRUE(fServer->WaitForPointerFree());
+    }
+    Pause(std::max<Microseconds>(0, lastLaunch + 1100000 - Now()));
+    Panel again;
+    EXPECT_TRUE(OpenPanel(0, "Triangle", &again)) << "the well did not open a picker";
 }
