@@ -24,6 +24,7 @@
 #include <unordered_map>
 #include <vector>
 #include <xcb/xcb.h>
+#include <xcb/xcb_cursor.h>
 
 namespace velmoor {
 struct CursorData;
@@ -166,6 +167,8 @@ private:
     std::unique_ptr<ShmSegment> fCaptureSegment;
     std::mutex fCursorMutex;
     xcb_font_t fCursorFont = 0;
+    bool fCursorContextTried = false;
+    xcb_cursor_context_t* fCursorContext = nullptr; // the cursor theme, null without RENDER
 };
 
 // The platform's mouse buttons held, from a core event's state.

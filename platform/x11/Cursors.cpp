@@ -1,6 +1,8 @@
-// X cursors for the platform's cursor shapes: glyphs of the core cursor font for the standard
-// ones, two one-bit pixmaps for 16 x 16 data, a RENDER picture for colored ones. Each is made
-// once, the first time a window shows it, and freed with the last BCursor that holds it.
+// X cursors for the platform's cursor shapes: the user's cursor theme for the standard ones
+// (libxcb-cursor, which follows XCURSOR_THEME and XCURSOR_SIZE or the Xcursor resources, and
+// falls back to the core cursor font), two one-bit pixmaps for 16 x 16 data, a RENDER picture
+// for colored ones. Each is made once, the first time a window shows it, and freed with the
+// last BCursor that holds it.
 #include "x11/Connection.h"
 
 #include "interface/CursorData.h"
@@ -8,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <xcb/render.h>
+#include <xcb/xcb_cursor.h>
 
 namespace velmoor::x11 {
 
@@ -71,6 +74,69 @@ uint16 GlyphFor(BCursorID id)
     }
 }
 
+// The theme's names for a shape, the current name first, then older ones themes still use.
+std::vector<const char*> ThemeNamesFor(BCursorID id)
+{
+    switch (id) {
+    case B_CURSOR_ID_I_BEAM:
+        return {"text", "xterm"};
+    case B_CURSOR_ID_I_BEAM_HORIZONTAL:
+        return {"vertical-text"};
+    case B_CURSOR_ID_CROSS_HAIR:
+        return {"crosshair", "cross"};
+    case B_CURSOR_ID_FOLLOW_LINK:
+        return {"pointer", "hand2"};
+    case B_CURSOR_ID_GRAB:
+        return {"grab", "openhand", "hand1"};
+    case B_CURSOR_ID_GRABBING:
+        return {"grabbing", "closedhand"};
+    case B_CURSOR_ID_MOVE:
+        return {"move", "fleur"};
+    case B_CURSOR_ID_HELP:
+        return {"help", "question_arrow"};
+    case B_CURSOR_ID_PROGRESS:
+        return {"progress", "left_ptr_watch", "watch"};
+    case B_CURSOR_ID_NOT_ALLOWED:
+        return {"not-allowed", "crossed_circle"};
+    case B_CURSOR_ID_COPY:
+        return {"copy", "dnd-copy"};
+    case B_CURSOR_ID_CREATE_LINK:
+        return {"alias", "dnd-link"};
+    case B_CURSOR_ID_CONTEXT_MENU:
+        return {"context-menu"};
+    case B_CURSOR_ID_RESIZE_NORTH:
+        return {"n-resize", "top_side"};
+    case B_CURSOR_ID_RESIZE_EAST:
+        return {"e-resize", "right_side"};
+    case B_CURSOR_ID_RESIZE_SOUTH:
+        return {"s-resize", "bottom_side"};
+    case B_CURSOR_ID_RESIZE_WEST:
+        return {"w-resize", "left_side"};
+    case B_CURSOR_ID_RESIZE_NORTH_EAST:
+        return {"ne-resize", "top_right_corner"};
+    case B_CURSOR_ID_RESIZE_NORTH_WEST:
+        return {"nw-resize", "top_left_corner"};
+    case B_CURSOR_ID_RESIZE_SOUTH_EAST:
+        return {"se-resize", "bottom_right_corner"};
+    case B_CURSOR_ID_RESIZE_SOUTH_WEST:
+        return {"sw-resize", "bottom_left_corner"};
+    case B_CURSOR_ID_RESIZE_NORTH_SOUTH:
+        return {"ns-resize", "sb_v_double_arrow"};
+    case B_CURSOR_ID_RESIZE_EAST_WEST:
+        return {"ew-resize", "sb_h_double_arrow"};
+    case B_CURSOR_ID_RESIZE_NORTH_EAST_SOUTH_WEST:
+        return {"nesw-resize", "fd_double_arrow"};
+    case B_CURSOR_ID_RESIZE_NORTH_WEST_SOUTH_EAST:
+        return {"nwse-resize", "bd_double_arrow"};
+    case B_CURSOR_ID_ZOOM_IN:
+        return {"zoom-in"};
+    case B_CURSOR_ID_ZOOM_OUT:
+        return {"zoom-out"};
+    default:
+        return {"default", "left_ptr"};
+    }
+}
+
 uint8 ReverseBits(uint8 b)
 {
     b = static_cast<uint8>((b & 0xf0) >> 4 | (b & 0x0f) << 4);
@@ -111,6 +177,25 @@ xcb_cursor_t Connection::CursorFor(const std::shared_ptr<const CursorData>& curs
             xcb_free_gc(fConnection, gc);
             xcb_free_pixmap(fConnection, pixmap);
             break;
+        }
+        if (!fCursorContextTried) {
+            fCursorContextTried = true;
+            if (xcb_cursor_context_new(fConnection, const_cast<xcb_screen_t*>(fScreen),
+                                       &fCursorContext) < 0)
+                fCursorContext = nullptr;
+        }
+        if (fCursorContext != nullptr) {
+            // The theme's cursor is made anew here; the id generated above goes unused.
+            xcb_cursor_t themed = XCB_CURSOR_NONE;
+            for (const char* name : ThemeNamesFor(cursor->id)) {
+                themed = xcb_cursor_load_cursor(fCursorContext, name);
+                if (themed != XCB_CURSOR_NONE)
+                    break;
+            }
+            if (themed != XCB_CURSOR_NONE) {
+                id = themed;
+                break;
+            }
         }
         if (fCursorFont == 0) {
             fCursorFont = xcb_generate_id(fConnection);

@@ -2,7 +2,7 @@
 // they see on standard output, one line each, and which takes commands on standard input.
 //
 //   display_probe [--title T] [--frame l,t,r,b] [--look N --feel N] [--flags HEX]
-//                 [--color r,g,b] [--mask] [--cursor] [--focus]
+//                 [--color r,g,b] [--mask] [--cursor | --standard-cursor ID] [--focus]
 //
 // Lines out: "drawn N", "frame l t r b", "down x y buttons B clicks C", "up x y",
 // "moved x y transit T", "key <hex bytes>", "activated 0|1", "quit requested",
@@ -62,6 +62,7 @@ struct Options
     rgb_color color = {40, 120, 200, 255};
     bool mask = false;
     bool cursor = false;
+    int32 standardCursor = 0; // a BCursorID, 0 for none
     bool focus = false;
 };
 
@@ -80,6 +81,9 @@ public:
     {
         if (fOptions.cursor) {
             BCursor cursor(kSquareCursor);
+            SetViewCursor(&cursor);
+        } else if (fOptions.standardCursor != 0) {
+            BCursor cursor(static_cast<BCursorID>(fOptions.standardCursor));
             SetViewCursor(&cursor);
         }
         if (fOptions.focus)
@@ -296,6 +300,9 @@ int main(int argc, char** argv)
             options.mask = true;
         } else if (arg == "--cursor") {
             options.cursor = true;
+        } else if (arg == "--standard-cursor") {
+            options.standardCursor = std::atoi(value);
+            i++;
         } else if (arg == "--focus") {
             options.focus = true;
         } else if (arg == "--click-speed-first") {

@@ -2,13 +2,18 @@
 // private Xvfb, with and without a window manager, and is driven with XTest input.
 #include "DisplayHarness.h"
 
+#include <Cursor.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <sys/wait.h>
@@ -62,10 +67,11 @@ protected:
     }
 
     // The fixture keeps the programs until the test is over, for the failure report.
-    TestProgram* Start(std::vector<std::string> arguments)
+    TestProgram* Start(std::vector<std::string> arguments,
+                       const std::map<std::string, std::string>& environment = {})
     {
         arguments.insert(arguments.begin(), VELMOOR_DISPLAY_PROBE);
-        fPrograms.push_back(std::make_unique<TestProgram>(*fServer, arguments));
+        fPrograms.push_back(std::make_unique<TestProgram>(*fServer, arguments, environment));
         return fPrograms.back().get();
     }
 
@@ -455,6 +461,80 @@ TEST_P(DisplayTest, PingsAreAnsweredAndPressesSetTheUserTime)
         if (!time.empty())
             before = time[0];
         velmoor::test::Pause(20000); // so that the server's clock moves on
+    }
+}
+
+// An Xcursor file of one cursor in several sizes, each image one opaque color.
+void WriteXcursor(const std::string& path, const std::vector<std::pair<uint32_t, uint32_t>>& sizes)
+{
+    std::vector<uint32_t> words = {0x72756358, 16, 0x10000, uint32_t(sizes.size())};
+    uint32_t position = 16 + 12 * uint32_t(sizes.size());
+    for (auto [size, color] : sizes) {
+        words.insert(words.end(), {0xfffd0002, size, position});
+        position += 36 + size * size * 4;
+    }
+    for (auto [size, color] : sizes) {
+        words.insert(words.end(), {36, 0xfffd0002, size, 1, size, size, size / 2, size / 2, 0});
+        words.insert(words.end(), size_t(size) * size, color);
+    }
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(words.data()), std::streamsize(words.size() * 4));
+}
+
+// Standard shapes come from the user's cursor theme, at the size the user set (the Xcursor
+// resources, XCURSOR_SIZE and XCURSOR_PATH, as libxcb-cursor reads them).
+TEST_P(DisplayTest, StandardCursorsFollowTheUsersCursorThemeAndSize)
+{
+    char pattern[] = "/tmp/velmoor-cursors-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string icons = pattern;
+    std::unique_ptr<std::string, void (*)(std::string*)> cleanup(
+        &icons, [](std::string* dir) { std::filesystem::remove_all(*dir); });
+    // The I-beam: magenta at 24 pixels, cyan at 48.
+    WriteXcursor(icons + "/velmoor-test/cursors/text", {{24, 0xffff00ff}, {48, 0xff00ffff}});
+    // The desktop's resources name the theme and a size, as a settings daemon or xrdb does.
+    const std::string resources = "Xcursor.theme:\tvelmoor-test\nXcursor.size:\t24\n";
+    xcb_change_property(fServer->Connection(), XCB_PROP_MODE_REPLACE, fServer->Root(),
+                        XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 8, uint32_t(resources.size()),
+                        resources.data());
+    fServer->Sync();
+    struct Case
+    {
+        const char* size; // XCURSOR_SIZE, which overrides the resource
+        int32_t width;
+        uint32_t pixel;
+    } cases[] = {{"", 24, 0xffff00ff}, {"48", 48, 0xff00ffff}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        std::string title = "Themed " + std::to_string(n++);
+        std::map<std::string, std::string> environment = {{"XCURSOR_PATH", icons}};
+        if (c.size[0] != '\0')
+            environment["XCURSOR_SIZE"] = c.size;
+        auto program =
+            Start({"--title", title, "--standard-cursor", std::to_string(B_CURSOR_ID_I_BEAM)},
+                  environment);
+        Placed placed = WaitShown(*program, title);
+        ASSERT_NE(placed.window, 0u);
+        fServer->MoveTo(placed.geometry.x + 60 + n, placed.geometry.y + 50);
+        CursorImage cursor;
+        for (Microseconds until = Now() + 5000000; Now() < until; velmoor::test::Pause(10000)) {
+            // A window manager's own themed arrow may show first: wait for the theme's I-beam.
+            cursor = fServer->Cursor();
+            if (cursor.width == c.width && cursor.height == c.width &&
+                cursor.pixels[size_t(c.width / 2) * size_t(c.width) + size_t(c.width / 2)] ==
+                    c.pixel)
+                break;
+        }
+        ASSERT_EQ(cursor.width, c.width);
+        ASSERT_EQ(cursor.height, c.width);
+        EXPECT_EQ(cursor.pixels[size_t(c.width / 2) * size_t(c.width) + size_t(c.width / 2)],
+                  c.pixel);
+        EXPECT_EQ(cursor.xhot, c.width / 2);
+        EXPECT_EQ(cursor.yhot, c.width / 2);
+        program->Send("quit");
+        EXPECT_TRUE(program->WaitForExit());
     }
 }
 
