@@ -167,6 +167,10 @@ public:
     BView* NextSibling() const;
     BView* PreviousSibling() const;
     BView* Parent() const;
+    // Moves a child among its siblings: just before `before` (another child), or last when
+    // before is null. Siblings that overlap draw in this order, the last on top, and the
+    // topmost one under the pointer takes it; a layout's order of its items does not change.
+    bool ReorderChild(BView* child, BView* before = nullptr);
     BWindow* Window() const;
     // This view or the first descendant with that name, depth first.
     BView* FindView(const char* name) const;
@@ -223,6 +227,10 @@ public:
     uint32 EventMask();
     void SetViewCursor(const BCursor* cursor, bool sync = true);
     bool IsFocus() const;
+    // The view takes the pointer only where the shape (in its own coordinates, naming pixel
+    // edges) covers a pixel's centre; elsewhere in its frame a press goes to what lies below,
+    // such as an overlapped sibling. Null: the whole frame again.
+    void SetInputShape(const BShape* shape);
 
     // Drag and drop: the platform takes the bitmap and frees it; the drop goes to the view
     // under the pointer on release, with WasDropped() true.

@@ -3,6 +3,7 @@
 #include <Cursor.h>
 #include <Message.h>
 #include <Region.h>
+#include <Shape.h>
 #include <Window.h>
 
 #include "interface/Backend.h"
@@ -119,6 +120,27 @@ BPoint ViewAccess::FromHost(BView* view, BPoint point)
 {
     Validate(view);
     return BPoint(point.x - view->fState->originX, point.y - view->fState->originY);
+}
+
+bool ViewAccess::TakesPointerAt(BView* view, int32 hostX, int32 hostY)
+{
+    Validate(view);
+    ViewState& state = *view->fState;
+    if (!state.hasInputShape)
+        return true;
+    // The pixel's centre, in the coordinates the view draws its shapes in; even-odd rule.
+    float x = hostX + 0.5f - state.hostX;
+    float y = hostY + 0.5f - state.hostY;
+    bool inside = false;
+    for (const std::vector<BPoint>& polygon : state.inputShape) {
+        for (size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+            const BPoint& a = polygon[i];
+            const BPoint& b = polygon[j];
+            if ((a.y > y) != (b.y > y) && x < a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y))
+                inside = !inside;
+        }
+    }
+    return inside;
 }
 
 void ViewAccess::FillViewColor(BView* view, PixelBuffer* canvas, const BRegion& region)
@@ -411,6 +433,29 @@ BView* BView::PreviousSibling() const
     const std::vector<BView*>& siblings = fParent->fChildren;
     auto it = std::find(siblings.begin(), siblings.end(), this);
     return (it == siblings.end() || it == siblings.begin()) ? nullptr : *(it - 1);
+}
+
+bool BView::ReorderChild(BView* child, BView* before)
+{
+    if (child == nullptr || child->fParent != this || before == child ||
+        (before != nullptr && before->fParent != this))
+        return false;
+    auto at = std::find(fChildren.begin(), fChildren.end(), child);
+    auto next = at + 1;
+    if ((before == nullptr && next == fChildren.end()) ||
+        (before != nullptr && next != fChildren.end() && *next == before))
+        return true;
+    fChildren.erase(at);
+    auto position =
+        before != nullptr ? std::find(fChildren.begin(), fChildren.end(), before) : fChildren.end();
+    fChildren.insert(position, child);
+    if (fHost != nullptr) {
+        fHost->TreeChanged();
+        BRegion area(child->Frame());
+        area.OffsetBy(velmoor::ViewAccess::HostOrigin(this));
+        fHost->Invalidate(area);
+    }
+    return true;
 }
 
 BView* BView::Parent() const
@@ -843,6 +888,69 @@ bool BView::IsFocus() const
 {
     BWindow* window = Window();
     return window != nullptr && window->CurrentFocus() == this;
+}
+
+namespace {
+
+// The outline of a shape as closed polygons, curves cut into short lines.
+class PolygonCollector : public BShapeIterator
+{
+public:
+    explicit PolygonCollector(std::vector<std::vector<BPoint>>* polygons) : fPolygons(polygons) {}
+
+    status_t IterateMoveTo(BPoint* point) override
+    {
+        fPolygons->push_back({*point});
+        fLast = *point;
+        return B_OK;
+    }
+    status_t IterateLineTo(int32 count, BPoint* points) override
+    {
+        for (int32 i = 0; i < count; i++)
+            _Add(points[i]);
+        return B_OK;
+    }
+    status_t IterateBezierTo(int32 count, BPoint* points) override
+    {
+        constexpr int kSteps = 16;
+        for (int32 i = 0; i < count; i++) {
+            BPoint p0 = fLast, p1 = points[3 * i], p2 = points[3 * i + 1], p3 = points[3 * i + 2];
+            for (int step = 1; step <= kSteps; step++) {
+                float t = float(step) / kSteps, u = 1 - t;
+                _Add(BPoint(u * u * u * p0.x + 3 * u * u * t * p1.x + 3 * u * t * t * p2.x +
+                                t * t * t * p3.x,
+                            u * u * u * p0.y + 3 * u * u * t * p1.y + 3 * u * t * t * p2.y +
+                                t * t * t * p3.y));
+            }
+        }
+        return B_OK;
+    }
+    status_t IterateClose() override { return B_OK; }
+
+private:
+    void _Add(BPoint point)
+    {
+        if (fPolygons->empty())
+            fPolygons->push_back({BPoint(0, 0)});
+        fPolygons->back().push_back(point);
+        fLast = point;
+    }
+
+    std::vector<std::vector<BPoint>>* fPolygons;
+    BPoint fLast;
+};
+
+} // namespace
+
+void BView::SetInputShape(const BShape* shape)
+{
+    ViewState& state = *fState;
+    state.inputShape.clear();
+    state.hasInputShape = shape != nullptr;
+    if (shape != nullptr) {
+        PolygonCollector collector(&state.inputShape);
+        collector.Iterate(shape);
+    }
 }
 
 // #pragma mark - updates

@@ -62,6 +62,10 @@ struct ViewState
     uint32 stateSerial = 1;    // bumped by clipping, origin and state stack changes
     bool overChildren = false; // in DrawAfterChildren(): the children's area is drawable too
 
+    // Where the view takes the pointer (view coordinates), as closed polygons, when set.
+    bool hasInputShape = false;
+    std::vector<std::vector<BPoint>> inputShape;
+
     DrawState& Current() { return stack.back(); }
     const DrawState& Current() const { return stack.back(); }
 };
@@ -88,6 +92,9 @@ struct ViewAccess
     static BPoint HostOrigin(BView* view);
     // The view's coordinates of a point in host coordinates.
     static BPoint FromHost(BView* view, BPoint point);
+    // Whether the view takes the pointer at the host pixel: inside its input shape, if any
+    // (its frame is checked by the caller).
+    static bool TakesPointerAt(BView* view, int32 hostX, int32 hostY);
     // Fills the view color of the view (in region, host coordinates), as an update does.
     static void FillViewColor(BView* view, PixelBuffer* canvas, const BRegion& region);
     // Calls Draw() for the part of region (host coordinates) that the view shows.

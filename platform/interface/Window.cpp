@@ -646,7 +646,8 @@ BView* WindowPrivate::ViewAt(BPoint where) const
         clipping_rect r = state.clipRect;
         int32 x = static_cast<int32>(std::floor(host.x));
         int32 y = static_cast<int32>(std::floor(host.y));
-        if (x < r.left || x > r.right || y < r.top || y > r.bottom)
+        if (x < r.left || x > r.right || y < r.top || y > r.bottom ||
+            !ViewAccess::TakesPointerAt(view, x, y))
             return;
         found = view;
         const std::vector<BView*>& children = ViewAccess::Children(view);

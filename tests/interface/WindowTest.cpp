@@ -2,8 +2,10 @@
 // the messages the backend would post, quitting and the application's closer.
 #include <AppDefs.h>
 #include <Application.h>
+#include <LayoutBuilder.h>
 #include <Message.h>
 #include <Region.h>
+#include <Shape.h>
 #include <View.h>
 #include <Window.h>
 
@@ -371,6 +373,98 @@ TEST(WindowTest, PointerEventsReachTheViewUnderThePointer)
     window->PostMessage(&up);
     ASSERT_TRUE(journal.WaitFor("up target 5,2"));
     ASSERT_TRUE(window->Lock());
+    window->Quit();
+}
+
+// Two siblings that overlap in x 20-29: the later one takes presses only inside its input
+// shape, a triangle over its left half, and reordering puts the earlier one on top, in
+// drawing and for the pointer, without moving either in a layout.
+TEST(WindowTest, InputShapesAndSiblingOrderDecideWhichOverlappingViewTakesThePointer)
+{
+    Journal journal;
+    auto* window = new ProbeWindow(&journal);
+    auto* parent = new Probe(BRect(0, 0, 99, 49), "parent", &journal);
+    auto* lower = new Probe(BRect(0, 0, 29, 29), "lower", &journal);
+    lower->fFill = make_color(255, 0, 0);
+    auto* upper = new Probe(BRect(20, 0, 49, 29), "upper", &journal);
+    upper->fFill = make_color(0, 0, 255);
+    parent->AddChild(lower);
+    parent->AddChild(upper);
+    window->AddChild(parent);
+    BShape triangle;
+    triangle.MoveTo(BPoint(0, 0));
+    triangle.LineTo(BPoint(15, 30));
+    triangle.LineTo(BPoint(0, 30));
+    triangle.Close();
+    upper->SetInputShape(&triangle);
+    window->Show();
+    ASSERT_TRUE(journal.WaitFor("draw upper"));
+    auto pressAt = [&](int32 x, int32 y) {
+        size_t before = journal.Count("down");
+        BMessage down = Pointer(B_MOUSE_DOWN, BPoint(100 + x, 100 + y), B_PRIMARY_MOUSE_BUTTON);
+        window->PostMessage(&down);
+        BMessage up = Pointer(B_MOUSE_UP, BPoint(100 + x, 100 + y), 0);
+        window->PostMessage(&up);
+        EXPECT_TRUE(journal.WaitFor("down", before + 1));
+        std::vector<std::string> entries = journal.Entries();
+        auto last = std::find_if(entries.rbegin(), entries.rend(),
+                                 [](const std::string& e) { return e.rfind("down", 0) == 0; });
+        return last == entries.rend() ? std::string() : last->substr(5, last->find(' ', 5) - 5);
+    };
+    // In the overlap: inside the triangle the upper view, beside it the lower one; outside
+    // the shape but in no other view, the parent.
+    EXPECT_EQ(pressAt(21, 28), "upper");
+    EXPECT_EQ(pressAt(28, 2), "lower");
+    EXPECT_EQ(pressAt(45, 2), "parent");
+    ASSERT_TRUE(window->Lock());
+    EXPECT_EQ(WindowPixel(window, 25, 10), make_color(0, 0, 255)) << "the later draws on top";
+    EXPECT_TRUE(parent->ReorderChild(lower));
+    EXPECT_EQ(parent->ChildAt(0), upper);
+    EXPECT_EQ(parent->ChildAt(1), lower);
+    EXPECT_FALSE(parent->ReorderChild(lower, lower));
+    EXPECT_FALSE(window->ChildAt(0)->ReorderChild(window->ChildAt(0)));
+    window->Unlock();
+    ASSERT_TRUE(WaitFor([&] {
+        if (!window->Lock())
+            return false;
+        bool redrawn = WindowPixel(window, 25, 10) == make_color(255, 0, 0);
+        window->Unlock();
+        return redrawn;
+    })) << "the reordered view is redrawn on top";
+    EXPECT_EQ(pressAt(21, 28), "lower");
+    // Back in place, before the other: the first order again.
+    ASSERT_TRUE(window->Lock());
+    EXPECT_TRUE(parent->ReorderChild(lower, upper));
+    EXPECT_EQ(parent->ChildAt(0), lower);
+    window->Unlock();
+    EXPECT_EQ(pressAt(21, 28), "upper");
+    ASSERT_TRUE(window->Lock());
+    upper->SetInputShape(nullptr);
+    window->Unlock();
+    EXPECT_EQ(pressAt(28, 2), "upper");
+    ASSERT_TRUE(window->Lock());
+    window->Quit();
+}
+
+TEST(WindowTest, ReorderingChildrenKeepsTheirPlacesInALayout)
+{
+    Journal journal;
+    auto* window = new ProbeWindow(&journal);
+    auto* first = new Probe(BRect(0, 0, 9, 9), "first", &journal);
+    auto* second = new Probe(BRect(0, 0, 9, 9), "second", &journal);
+    auto* box = new BView("box", 0);
+    BLayoutBuilder::Group<>(box, B_HORIZONTAL, 0).Add(first).Add(second);
+    BLayoutBuilder::Group<>(window, B_VERTICAL, 0).Add(box);
+    ASSERT_TRUE(window->Lock());
+    window->Layout(true);
+    BRect firstFrame = first->Frame(), secondFrame = second->Frame();
+    ASSERT_LT(firstFrame.left, secondFrame.left);
+    ASSERT_TRUE(box->ReorderChild(first));
+    EXPECT_EQ(box->ChildAt(1), first);
+    box->InvalidateLayout(true);
+    window->Layout(true);
+    EXPECT_EQ(first->Frame(), firstFrame);
+    EXPECT_EQ(second->Frame(), secondFrame);
     window->Quit();
 }
 
