@@ -58,6 +58,8 @@ public:
     bool IsReady() const { return fReady; }
     // The client's process, to stop and resume it.
     pid_t Pid() const;
+    // The client's HOME, which the pickers it launches share (their settings are there).
+    const std::string& Home() const { return fProgram->Home(); }
 
     // Launches the picker (or options' target=) for the connection id; options as the client's
     // launch command takes them. Returns the picker's team, or -1 when the launch failed.
