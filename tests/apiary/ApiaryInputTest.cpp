@@ -23,6 +23,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -130,6 +131,31 @@ ApiaryPanel MeasureApiary(rgb_color color, const char* text = nullptr)
     return layout;
 }
 
+// Which pixels of an image stand out from its most common color.
+std::vector<bool> Ink(const Image& image)
+{
+    std::map<uint32, int> counts;
+    for (uint32 pixel : image.pixels)
+        counts[pixel & 0xffffff]++;
+    uint32 background = 0;
+    int most = 0;
+    for (auto [pixel, count] : counts) {
+        if (count > most) {
+            most = count;
+            background = pixel;
+        }
+    }
+    Rgb base = ToRgb(background);
+    std::vector<bool> ink;
+    for (uint32 pixel : image.pixels) {
+        Rgb c = ToRgb(pixel);
+        ink.push_back(std::abs(int(c.red) - base.red) + std::abs(int(c.green) - base.green) +
+                          std::abs(int(c.blue) - base.blue) >
+                      200);
+    }
+    return ink;
+}
+
 class ApiaryInputTest : public ::testing::TestWithParam<bool>
 {
 protected:
@@ -201,17 +227,27 @@ protected:
     {
         ApiaryPanel expected = MeasureApiary(color, text);
         const Image& want = expected.fieldImage;
-        return velmoor::test::WaitFor(
+        Image got;
+        bool shown = velmoor::test::WaitFor(
             [&] {
-                Image got = fServer->Capture(panel.X(fLayout.field.left),
-                                             panel.Y(fLayout.field.top), want.width, want.height);
-                // A caret, if the field has the focus, may stand in one column.
+                got = fServer->Capture(panel.X(fLayout.field.left), panel.Y(fLayout.field.top),
+                                       want.width, want.height);
+                // The text's shape, whatever its colors: the field may show it selected when
+                // a window manager hands the window the focus again. A caret may stand in one
+                // column.
+                std::vector<bool> seen = Ink(got), wanted = Ink(want);
                 int32 differ = 0;
-                for (size_t i = 0; i < want.pixels.size(); i++)
-                    differ += (got.pixels[i] & 0xffffff) != (want.pixels[i] & 0xffffff) ? 1 : 0;
+                for (size_t i = 0; i < wanted.size(); i++)
+                    differ += seen[i] != wanted[i] ? 1 : 0;
                 return differ <= want.height;
             },
             5000000, 20000);
+        if (!shown) {
+            // For a look at what differed.
+            got.SavePng("field-seen.png");
+            want.SavePng("field-expected.png");
+        }
+        return shown;
     }
     // Everything the client has received once a change of its own has come back through the
     // panel: whatever the view reported before is in.
@@ -245,6 +281,12 @@ protected:
         EXPECT_TRUE(fServer->WaitForPixel(edgeX, edgeY, [&](Rgb pixel) {
             return !(pixel == unfocused);
         })) << "the field shows no focus";
+    }
+    bool FieldHasFocus(const Panel& panel)
+    {
+        int32 edgeX = panel.X(fLayout.field.left - 2), edgeY = panel.Y(Center(fLayout.field).y);
+        return fUnfocusedEdge &&
+               !(ToRgb(fServer->Capture(edgeX, edgeY, 1, 1).At(0, 0)) == *fUnfocusedEdge);
     }
     void WriteSwatches(const std::vector<uint32>& first)
     {
@@ -490,7 +532,8 @@ TEST_P(ApiaryInputTest, TypedDigitsApplyAndRefusedCharactersAreRefused)
     EXPECT_TRUE(FieldShows(panel, make_color(51, 102, 204)));
 
     // Refused: a space, '#', 'g', 'Z', into an emptied field; then two digits, and Tab away.
-    FocusField(panel);
+    // The field keeps the focus (another click there now could count as a double click).
+    ASSERT_TRUE(FieldHasFocus(panel));
     fServer->TypeKey("End");
     for (int i = 0; i < 6; i++)
         fServer->TypeKey("BackSpace");
