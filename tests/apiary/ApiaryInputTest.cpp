@@ -282,12 +282,6 @@ protected:
             return !(pixel == unfocused);
         })) << "the field shows no focus";
     }
-    bool FieldHasFocus(const Panel& panel)
-    {
-        int32 edgeX = panel.X(fLayout.field.left - 2), edgeY = panel.Y(Center(fLayout.field).y);
-        return fUnfocusedEdge &&
-               !(ToRgb(fServer->Capture(edgeX, edgeY, 1, 1).At(0, 0)) == *fUnfocusedEdge);
-    }
     void WriteSwatches(const std::vector<uint32>& first)
     {
         BMessage settings;
@@ -495,11 +489,9 @@ TEST_P(ApiaryInputTest, TheInitialColorSelectsItsCellAndIsNotSentBack)
         .SavePng(GetParam() ? "apiary-panel-openbox.png" : "apiary-panel.png");
 }
 
-// Six digits typed into the field make their color current and reach the client; Return
-// then changes nothing more (or presses OK, whichever the window does with it). Refused
-// characters are refused; fewer than six digits change nothing and the field shows the
-// current color again when it is left.
-TEST_P(ApiaryInputTest, TypedDigitsApplyAndRefusedCharactersAreRefused)
+// Six digits typed into the field make their color current and reach the client, once; Return
+// then presses OK, after the field has applied.
+TEST_P(ApiaryInputTest, TypedDigitsReachTheClientAndReturnThenPressesOk)
 {
     Panel panel = Open("well", "point=300,120 color=10,20,30,255");
     // The field holds six digits already: emptied first.
@@ -508,43 +500,39 @@ TEST_P(ApiaryInputTest, TypedDigitsApplyAndRefusedCharactersAreRefused)
     for (int i = 0; i < 6; i++)
         fServer->TypeKey("BackSpace");
     fServer->TypeText("3366Cc");
+    EXPECT_TRUE(ShowsSelected(panel, 2, true)) << "the sixth digit applies";
     fServer->TypeKey("Return");
-    std::vector<Received> reports;
-    ASSERT_TRUE(velmoor::test::WaitFor([&] {
-        std::vector<Received> messages = fSession->Messages("well");
-        return std::any_of(messages.begin(), messages.end(), [](const Received& r) {
-            return IsCellReport(r, make_color(51, 102, 204, 255));
-        });
-    })) << Describe(fSession->Messages("well"));
+    ASSERT_TRUE(fSession->WaitForCode("well", kServerQuitting))
+        << Describe(fSession->Messages("well"));
+    std::vector<uint32> codes = Codes(fSession->Messages("well"));
+    EXPECT_EQ(codes,
+              (std::vector<uint32>{kOpenConnection, B_VALUE_CHANGED, kApplyValue, kServerQuitting}))
+        << Describe(fSession->Messages("well"));
     std::vector<Received> messages = fSession->Messages("well");
-    size_t colors = 0;
-    for (const Received& r : messages)
-        colors += r.message.what == B_VALUE_CHANGED ? 1 : 0;
-    EXPECT_EQ(colors, 1u) << "one report of the typed color:" << Describe(messages);
-    bool closed = std::any_of(messages.begin(), messages.end(),
-                              [](const Received& r) { return r.message.what == kApplyValue; });
-    if (closed) {
-        // Return pressed OK once the field had applied: the connection is over.
-        EXPECT_TRUE(fSession->WaitForCode("well", kServerQuitting));
-        return;
-    }
-    EXPECT_TRUE(ShowsSelected(panel, 2, true));
-    EXPECT_TRUE(FieldShows(panel, make_color(51, 102, 204)));
+    ASSERT_GE(messages.size(), 2u);
+    EXPECT_TRUE(IsCellReport(messages[1], make_color(51, 102, 204, 255)));
+    EXPECT_TRUE(ClientSession::WaitForTeamGone(panel.team));
+}
 
-    // Refused: a space, '#', 'g', 'Z', into an emptied field; then two digits, and Tab away.
-    // The field keeps the focus (another click there now could count as a double click).
-    ASSERT_TRUE(FieldHasFocus(panel));
+// Refused characters are refused; fewer than six digits change nothing, and the field shows
+// the current color again when it is left.
+TEST_P(ApiaryInputTest, RefusedCharactersAndTooFewDigitsChangeNothing)
+{
+    Panel panel = Open("well", "point=300,120 color=51,102,204,255");
+    EXPECT_TRUE(ShowsSelected(panel, 2, true));
+    FocusField(panel);
     fServer->TypeKey("End");
     for (int i = 0; i < 6; i++)
         fServer->TypeKey("BackSpace");
+    // A space, '#', 'g', 'Z', then two digits.
     fServer->TypeText(" #gZ");
     fServer->TypeText("12");
     EXPECT_TRUE(FieldShows(panel, make_color(51, 102, 204), "12")) << "a refused character went in";
     fServer->TypeKey("Tab");
     EXPECT_TRUE(FieldShows(panel, make_color(51, 102, 204)));
     EXPECT_TRUE(ShowsSelected(panel, 2, true));
-    reports = Settled("well");
-    EXPECT_EQ(reports.size(), 1u) << Describe(reports);
+    std::vector<Received> reports = Settled("well");
+    EXPECT_TRUE(reports.empty()) << Describe(reports);
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManager, ApiaryInputTest, ::testing::Bool(),

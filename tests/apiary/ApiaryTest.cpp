@@ -117,7 +117,7 @@ bool ReadColor(const BMessage& message, const char* name, rgb_color* color)
 
 BMessage Dropped(BMessage message)
 {
-    velmoor::MessageAccess::SetDropped(message, true, BPoint(120, 130));
+    velmoor::MessageAccess::MarkDropped(message, BPoint(120, 130));
     return message;
 }
 
