@@ -171,7 +171,7 @@ public:
             std::vector<Received> messages = fSession->Messages(panel.id);
             rgb_color color;
             return messages.size() > before &&
-                   FindColor(messages.back().message, kValueField, &color) &&
+                   FindColor(&messages.back().message, kValueField, &color) &&
                    SameColor(color, make_color(1, 2, 3, 255));
         })) << Describe(fSession->Messages(panel.id));
         std::vector<Received> messages = fSession->Messages(panel.id);
@@ -230,7 +230,7 @@ TEST_P(BoxInputTest, PressesReportTheColorAndTheSelectedOneShowsIt)
         ASSERT_EQ(message.GetInfo(kValueField, &type, &count), B_OK);
         EXPECT_EQ(count, 1) << Describe(message);
         rgb_color color;
-        ASSERT_TRUE(FindColor(message, kValueField, &color));
+        ASSERT_TRUE(FindColor(&message, kValueField, &color));
         EXPECT_TRUE(SameColor(color, make_color(255, 128, 0, 255))) << Describe(message);
         EXPECT_TRUE(message.HasData(kWhenField, B_INT64_TYPE));
     }
@@ -251,7 +251,7 @@ TEST_P(BoxInputTest, PressesReportTheColorAndTheSelectedOneShowsIt)
     ASSERT_EQ(reports.size(), 2u) << Describe(reports);
     for (const Received& report : reports) {
         rgb_color color;
-        ASSERT_TRUE(FindColor(report.message, kValueField, &color));
+        ASSERT_TRUE(FindColor(&report.message, kValueField, &color));
         EXPECT_TRUE(SameColor(color, make_color(0, 0, 0, 255))) << Describe(report.message);
     }
 }
@@ -272,7 +272,7 @@ TEST_P(BoxInputTest, TheClientsFirstColorComesBackOnceAsItWasSent)
     EXPECT_EQ(echo.FindPoint(kInvokePointField, &point), B_OK);
     EXPECT_EQ(point, BPoint(500, 300));
     rgb_color color;
-    ASSERT_TRUE(FindColor(echo, kValueField, &color));
+    ASSERT_TRUE(FindColor(&echo, kValueField, &color));
     EXPECT_TRUE(SameColor(color, kInitColor)) << "alpha as the client sent it";
     EXPECT_TRUE(echo.HasData(kWhenField, B_INT64_TYPE));
     EXPECT_EQ(echo.GetInt32(kRequestedValuesField, 0), static_cast<int32>(B_RGB_COLOR_TYPE));
@@ -308,7 +308,7 @@ TEST_P(BoxInputTest, ADroppedSwatchIsReportedStillMarkedAsDropped)
     EXPECT_EQ(report.what, B_PASTE) << "the drag's own code";
     EXPECT_TRUE(report.WasDropped());
     rgb_color color;
-    ASSERT_TRUE(FindColor(report, "RGBColor", &color)) << Describe(report);
+    ASSERT_TRUE(FindColor(&report, "RGBColor", &color)) << Describe(report);
     EXPECT_TRUE(SameColor(color, make_color(255, 255, 255, 255)));
     const void* data;
     ssize_t size;
@@ -328,7 +328,7 @@ TEST_P(BoxInputTest, ADroppedSwatchIsReportedStillMarkedAsDropped)
     ASSERT_EQ(reports.size(), 1u) << Describe(reports);
     EXPECT_EQ(reports[0].message.what, B_VALUE_CHANGED);
     EXPECT_FALSE(reports[0].message.WasDropped());
-    ASSERT_TRUE(FindColor(reports[0].message, kValueField, &color));
+    ASSERT_TRUE(FindColor(&reports[0].message, kValueField, &color));
     EXPECT_TRUE(SameColor(color, make_color(255, 255, 255, 255)));
 }
 
@@ -372,7 +372,7 @@ TEST_P(BoxInputTest, ColorsDraggedFromAnotherProgramAreShownAndPassedOn)
         EXPECT_EQ(report.what, B_PASTE);
         EXPECT_TRUE(report.WasDropped());
         rgb_color color;
-        ASSERT_TRUE(FindColor(report, "RGBColor", &color)) << Describe(report);
+        ASSERT_TRUE(FindColor(&report, "RGBColor", &color)) << Describe(report);
         EXPECT_TRUE(SameColor(color, make_color(c.shown.red, c.shown.green, c.shown.blue, 255)))
             << Describe(report);
     }
@@ -425,7 +425,7 @@ TEST_P(BoxInputTest, ASwatchOfAGtkColorChooserDraggedOntoTheBox)
     EXPECT_EQ(report.what, B_PASTE);
     EXPECT_TRUE(report.WasDropped());
     rgb_color color;
-    ASSERT_TRUE(FindColor(report, "RGBColor", &color)) << Describe(report);
+    ASSERT_TRUE(FindColor(&report, "RGBColor", &color)) << Describe(report);
     EXPECT_TRUE(SameColor(color, make_color(swatch.red, swatch.green, swatch.blue, 255)))
         << Describe(report);
 }
@@ -485,7 +485,7 @@ TEST_P(BoxInputTest, AColorPickedFromTheScreenIsShownAndReportedOnce)
     EXPECT_EQ(reports[0].message.what, B_VALUE_CHANGED);
     EXPECT_FALSE(reports[0].message.WasDropped());
     rgb_color color;
-    ASSERT_TRUE(FindColor(reports[0].message, kValueField, &color));
+    ASSERT_TRUE(FindColor(&reports[0].message, kValueField, &color));
     EXPECT_TRUE(SameColor(color, make_color(expected.red, expected.green, expected.blue, 255)))
         << Describe(reports[0].message);
 }

@@ -152,8 +152,8 @@ protected:
         rgb_color shown;
         if (messages[from].message.what != B_VALUE_CHANGED ||
             messages[from + 1].message.what != B_VALUE_CHANGED ||
-            !FindColor(messages[from].message, kValueField, color) ||
-            !FindColor(messages[from + 1].message, kValueField, &shown)) {
+            !FindColor(&messages[from].message, kValueField, color) ||
+            !FindColor(&messages[from + 1].message, kValueField, &shown)) {
             ADD_FAILURE() << "not two color changes:" << Describe(messages);
             return false;
         }

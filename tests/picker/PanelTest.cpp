@@ -33,16 +33,6 @@ namespace {
 
 const rgb_color kColor = make_color(10, 20, 30, 200);
 
-bool FindColor(const BMessage& message, const char* name, rgb_color* color)
-{
-    const void* data;
-    ssize_t size;
-    if (message.FindData(name, B_RGB_COLOR_TYPE, &data, &size) != B_OK || size < 4)
-        return false;
-    memcpy(color, data, 4);
-    return true;
-}
-
 std::vector<uint32> Codes(const std::vector<BMessage>& messages)
 {
     std::vector<uint32> codes;
@@ -199,7 +189,7 @@ TEST_F(PanelTest, InitGivesTitlePlaceOpenAndTheInitialColorForThePicker)
     EXPECT_EQ(first.GetInt64(kWhenField, 0), 1234);
     EXPECT_TRUE(first.HasData(kClientAddressField, B_MESSENGER_TYPE));
     rgb_color color;
-    ASSERT_TRUE(FindColor(first, kValueField, &color));
+    ASSERT_TRUE(FindColor(&first, kValueField, &color));
     EXPECT_TRUE(SameColor(color, kColor));
     EXPECT_EQ(fClient->Count(), 1u) << "the picker's first color is not the client's news";
     Close(panel);
@@ -282,7 +272,7 @@ TEST_F(PanelTest, MessagesGoWhereTheyBelong)
     EXPECT_EQ(toPicker.what, B_VALUE_CHANGED);
     EXPECT_EQ(toPicker.GetInt64(kWhenField, 0), 99);
     rgb_color color;
-    ASSERT_TRUE(FindColor(toPicker, kValueField, &color));
+    ASSERT_TRUE(FindColor(&toPicker, kValueField, &color));
     EXPECT_TRUE(SameColor(color, picked));
 
     // Changes, and anything dropped on the window, go to the client as they are.
@@ -373,7 +363,7 @@ TEST_F(PanelTest, EveryEndingTellsTheClientAndAsksTheApplicationToQuit)
             // Cancel hands back exactly the client's color, not the last one shown.
             const BMessage& restore = messages[heard + 1];
             rgb_color color;
-            ASSERT_TRUE(FindColor(restore, kValueField, &color));
+            ASSERT_TRUE(FindColor(&restore, kValueField, &color));
             EXPECT_TRUE(SameColor(color, kColor));
             EXPECT_TRUE(restore.HasData(kWhenField, B_INT64_TYPE));
             EXPECT_EQ(restore.CountNames(B_ANY_TYPE), 2);

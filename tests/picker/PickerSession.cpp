@@ -111,16 +111,6 @@ std::string Describe(const std::vector<Received>& messages)
     return text.empty() ? " (none)" : text;
 }
 
-bool FindColor(const BMessage& message, const char* name, rgb_color* color)
-{
-    const void* data;
-    ssize_t size;
-    if (message.FindData(name, B_RGB_COLOR_TYPE, &data, &size) != B_OK || size < 4)
-        return false;
-    memcpy(color, data, 4);
-    return true;
-}
-
 BPoint Center(const BRect& rect)
 {
     return BPoint(std::floor((rect.left + rect.right) / 2),

@@ -33,7 +33,6 @@ struct Received
 std::string Describe(const BMessage& message);
 std::string Describe(const std::vector<Received>& messages);
 // The color of a B_RGB_COLOR_TYPE field with at least four bytes.
-bool FindColor(const BMessage& message, const char* name, rgb_color* color);
 std::string CodeText(uint32 code);
 
 // A picker program the recording client registers and launches.

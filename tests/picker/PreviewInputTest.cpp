@@ -154,13 +154,13 @@ TEST_F(PreviewInputTest, AColorDroppedOnTheWellGoesToThePickerView)
     EXPECT_EQ(report.what, B_VALUE_CHANGED);
     EXPECT_TRUE(report.WasDropped());
     rgb_color color;
-    ASSERT_TRUE(FindColor(report, "RGBColor", &color)) << Describe(report);
+    ASSERT_TRUE(FindColor(&report, "RGBColor", &color)) << Describe(report);
     EXPECT_TRUE(SameColor(color, make_color(255, 255, 255, 255)));
     const void* data;
     ssize_t size;
     ASSERT_EQ(report.FindData("text/plain", B_MIME_TYPE, &data, &size), B_OK);
     EXPECT_EQ(std::string(static_cast<const char*>(data), size), "#FFFFFF");
-    EXPECT_FALSE(FindColor(report, kValueField, &color))
+    EXPECT_FALSE(FindColor(&report, kValueField, &color))
         << "the drag's own fields, no be:value color";
 }
 
@@ -182,7 +182,7 @@ TEST_F(PreviewInputTest, ASwatchDoubleClickedGivesThePickerItsColor)
         EXPECT_EQ(report.what, B_VALUE_CHANGED);
         EXPECT_FALSE(report.WasDropped());
         rgb_color color;
-        ASSERT_TRUE(FindColor(report, kValueField, &color)) << Describe(report);
+        ASSERT_TRUE(FindColor(&report, kValueField, &color)) << Describe(report);
         EXPECT_TRUE(SameColor(color, make_color(255, 255, 255, 255))) << Describe(report);
     }
     EXPECT_EQ(Drops("well").size(), 0u) << "no drag came of it";

@@ -48,7 +48,7 @@ protected:
             std::vector<Received> messages = fSession->Messages(id);
             for (size_t i = from; i < messages.size(); i++) {
                 rgb_color color;
-                if (FindColor(messages[i].message, kValueField, &color) &&
+                if (FindColor(&messages[i].message, kValueField, &color) &&
                     SameColor(color, marker)) {
                     echo = i;
                     return true;
@@ -192,7 +192,7 @@ TEST_F(ProtocolTest, OpenComesFirstThenTheInitialColorTwice)
     EXPECT_EQ(echo.FindPoint(kInvokePointField, &point), B_OK);
     EXPECT_EQ(point, BPoint(500, 300));
     rgb_color color;
-    ASSERT_TRUE(FindColor(echo, kValueField, &color));
+    ASSERT_TRUE(FindColor(&echo, kValueField, &color));
     EXPECT_TRUE(SameColor(color, kInitColor));
     EXPECT_TRUE(echo.HasData(kWhenField, B_INT64_TYPE));
     EXPECT_EQ(echo.GetInt32(kRequestedValuesField, 0), static_cast<int32>(B_RGB_COLOR_TYPE));
@@ -201,7 +201,7 @@ TEST_F(ProtocolTest, OpenComesFirstThenTheInitialColorTwice)
     // Then the control's view of it: opaque.
     const BMessage& control = messages[2].message;
     EXPECT_EQ(control.what, B_VALUE_CHANGED);
-    ASSERT_TRUE(FindColor(control, kValueField, &color));
+    ASSERT_TRUE(FindColor(&control, kValueField, &color));
     EXPECT_TRUE(SameColor(color, make_color(10, 20, 30, 255)));
     EXPECT_TRUE(control.HasData(kWhenField, B_INT64_TYPE));
     EXPECT_FALSE(control.HasData(kInitialValueField, B_BOOL_TYPE));
@@ -247,7 +247,7 @@ TEST_F(ProtocolTest, ReturnInAFieldAppliesItThenPressesOk)
                   (std::vector<uint32>{B_VALUE_CHANGED, kApplyValue, kServerQuitting}))
             << Describe(messages);
         rgb_color color;
-        ASSERT_TRUE(FindColor(messages[before].message, kValueField, &color));
+        ASSERT_TRUE(FindColor(&messages[before].message, kValueField, &color));
         EXPECT_TRUE(SameColor(color, make_color(100, 20, 30, 255)));
     }
 }
@@ -268,7 +268,7 @@ TEST_F(ProtocolTest, ColorControlChangeReachesTheClientOnce)
     EXPECT_EQ(change.what, B_VALUE_CHANGED);
     EXPECT_FALSE(change.WasDropped());
     rgb_color color;
-    ASSERT_TRUE(FindColor(change, kValueField, &color)) << Describe(change);
+    ASSERT_TRUE(FindColor(&change, kValueField, &color)) << Describe(change);
     EXPECT_TRUE(SameColor(color, make_color(100, 20, 30, 255))) << Describe(change);
     EXPECT_TRUE(change.HasData(kWhenField, B_INT64_TYPE));
 
@@ -281,7 +281,7 @@ TEST_F(ProtocolTest, ColorControlChangeReachesTheClientOnce)
     messages = fSession->Messages("change");
     ASSERT_GT(echo, before + 1);
     messages.resize(echo);
-    ASSERT_TRUE(FindColor(messages.back().message, kValueField, &color));
+    ASSERT_TRUE(FindColor(&messages.back().message, kValueField, &color));
     EXPECT_EQ(color.alpha, 255);
     EXPECT_NE(color.green, 20);
     EXPECT_TRUE(PreviewShows(panel, color));
@@ -299,7 +299,7 @@ TEST_F(ProtocolTest, ValueFromTheClientGoesStraightBack)
     std::vector<Received> messages = fSession->Messages("echo");
     messages.resize(before + 1);
     rgb_color color;
-    ASSERT_TRUE(FindColor(messages.back().message, kValueField, &color));
+    ASSERT_TRUE(FindColor(&messages.back().message, kValueField, &color));
     EXPECT_TRUE(SameColor(color, make_color(200, 100, 50, 255)));
     // The picker view is not told.
     EXPECT_TRUE(PreviewShows(panel, kInitColor));
@@ -375,11 +375,11 @@ TEST_F(ProtocolTest, CancelRestoresExactlyTheInitColorAfterChanges)
         << Describe(messages);
     const BMessage& restore = messages[end - 3].message;
     rgb_color color;
-    ASSERT_TRUE(FindColor(restore, kValueField, &color));
+    ASSERT_TRUE(FindColor(&restore, kValueField, &color));
     EXPECT_TRUE(SameColor(color, kInitColor)) << Describe(restore);
     EXPECT_TRUE(restore.HasData(kWhenField, B_INT64_TYPE));
     // Before it, the changes: opaque colors that are not the first one.
-    ASSERT_TRUE(FindColor(messages[end - 4].message, kValueField, &color));
+    ASSERT_TRUE(FindColor(&messages[end - 4].message, kValueField, &color));
     EXPECT_EQ(color.alpha, 255);
     EXPECT_FALSE(SameColor(color, make_color(10, 20, 30, 255)));
 }

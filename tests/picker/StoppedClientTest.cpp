@@ -34,7 +34,7 @@ protected:
 rgb_color ColorOf(const Received& received)
 {
     rgb_color color{};
-    FindColor(received.message, kValueField, &color);
+    FindColor(&received.message, kValueField, &color);
     return color;
 }
 

@@ -32,16 +32,6 @@ std::string Text(rgb_color c)
            std::to_string(c.blue) + ", " + std::to_string(c.alpha) + ")";
 }
 
-bool FindColor(const BMessage& message, const char* name, rgb_color* color)
-{
-    const void* data;
-    ssize_t size;
-    if (message.FindData(name, B_RGB_COLOR_TYPE, &data, &size) != B_OK || size < 4)
-        return false;
-    memcpy(color, data, 4);
-    return true;
-}
-
 BMessage Dropped(BMessage message)
 {
     velmoor::MessageAccess::MarkDropped(message, BPoint(120, 130));
@@ -156,7 +146,7 @@ protected:
     rgb_color color;
     if (report.what != B_VALUE_CHANGED || report.WasDropped())
         return ::testing::AssertionFailure() << "not a plain B_VALUE_CHANGED";
-    if (!FindColor(report, kValueField, &color))
+    if (!FindColor(&report, kValueField, &color))
         return ::testing::AssertionFailure() << "no color";
     if (!SameColor(color, expected))
         return ::testing::AssertionFailure() << Text(color) << " instead of " << Text(expected);
@@ -246,8 +236,8 @@ TEST_F(TintbarTest, ValueChangesAreReportedThenFollowedByTheControlsView)
             EXPECT_EQ(echo.CountNames(B_ANY_TYPE), c.message.CountNames(B_ANY_TYPE))
                 << "every field kept, none added";
             rgb_color given, reported;
-            ASSERT_TRUE(FindColor(c.message, kValueField, &given));
-            ASSERT_TRUE(FindColor(echo, kValueField, &reported));
+            ASSERT_TRUE(FindColor(&c.message, kValueField, &given));
+            ASSERT_TRUE(FindColor(&echo, kValueField, &reported));
             EXPECT_TRUE(SameColor(given, reported)) << "alpha as given";
             EXPECT_EQ(echo.GetBool(kInitialValueField, false),
                       c.message.GetBool(kInitialValueField, false));
