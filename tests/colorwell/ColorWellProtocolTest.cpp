@@ -11,6 +11,7 @@
 
 #include "ColorWell.h"
 #include "ColorWellPrivate.h"
+#include "SharedRuntime.h"
 #include "TestApp.h"
 #include "TestEnvironment.h"
 #include "TestPicker.h"
@@ -42,25 +43,8 @@ const bool sHeadless = [] {
     return true;
 }();
 
-// One runtime folder for the whole program: the transport keeps the first it finds.
-class SharedRuntime : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        fRuntime = std::make_unique<TestEnvironment>();
-        fRuntime->Set("HOME", nullptr);
-        setenv("XDG_RUNTIME_DIR", fRuntime->RuntimeDir().c_str(), 1);
-        ASSERT_EQ(velmoor::StartTransport(), B_OK);
-    }
-    void TearDown() override { fRuntime.reset(); }
-
-private:
-    std::unique_ptr<TestEnvironment> fRuntime;
-};
-
 [[maybe_unused]] ::testing::Environment* const sSharedRuntime =
-    ::testing::AddGlobalTestEnvironment(new SharedRuntime);
+    ::testing::AddGlobalTestEnvironment(new velmoor::test::SharedRuntime);
 
 std::atomic<bigtime_t> sNow{0};
 

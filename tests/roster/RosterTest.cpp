@@ -8,6 +8,7 @@
 #include "app/MessagePrivate.h"
 #include "app/Transport.h"
 
+#include "SharedRuntime.h"
 #include "TestApp.h"
 #include "TestEnvironment.h"
 #include "TestSupport.h"
@@ -32,25 +33,8 @@ using namespace velmoor::test;
 
 namespace {
 
-// One runtime folder for the whole test program (see TestEnvironment::Runtime).
-class SharedRuntime : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        fRuntime = std::make_unique<TestEnvironment>();
-        fRuntime->Set("HOME", nullptr); // only the runtime folder is shared
-        setenv("XDG_RUNTIME_DIR", fRuntime->RuntimeDir().c_str(), 1);
-        ASSERT_EQ(velmoor::StartTransport(), B_OK);
-    }
-    void TearDown() override { fRuntime.reset(); }
-
-private:
-    std::unique_ptr<TestEnvironment> fRuntime;
-};
-
 [[maybe_unused]] ::testing::Environment* const sSharedRuntime =
-    ::testing::AddGlobalTestEnvironment(new SharedRuntime);
+    ::testing::AddGlobalTestEnvironment(new velmoor::test::SharedRuntime);
 
 std::string Resolved(const std::string& path)
 {

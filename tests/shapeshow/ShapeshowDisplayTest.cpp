@@ -9,6 +9,7 @@
 
 #include "DisplayHarness.h"
 #include "InstalledPickers.h"
+#include "SharedRuntime.h"
 #include "TestApp.h"
 #include "TestEnvironment.h"
 #include "TestPicker.h"
@@ -52,26 +53,8 @@ const StandIn kStandIns[] = {
     {"Waxbox", STAND_IN_WAXBOX, "application/x-vnd.Velmoor-Waxbox"},
 };
 
-// One runtime folder for the test program and the programs it starts: messengers between
-// them name sockets there.
-class SharedRuntime : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        fRuntime = std::make_unique<TestEnvironment>();
-        fRuntime->Set("HOME", nullptr);
-        setenv("XDG_RUNTIME_DIR", fRuntime->RuntimeDir().c_str(), 1);
-        ASSERT_EQ(velmoor::StartTransport(), B_OK);
-    }
-    void TearDown() override { fRuntime.reset(); }
-
-private:
-    std::unique_ptr<TestEnvironment> fRuntime;
-};
-
 [[maybe_unused]] ::testing::Environment* const sSharedRuntime =
-    ::testing::AddGlobalTestEnvironment(new SharedRuntime);
+    ::testing::AddGlobalTestEnvironment(new velmoor::test::SharedRuntime);
 
 struct Box
 {
