@@ -16,6 +16,7 @@
 #include <TypeConstants.h>
 #include <Window.h>
 
+#include "ReportWindow.h"
 #include "TestSupport.h"
 #include "app/MessagePrivate.h"
 
@@ -85,40 +86,6 @@ BMessage WithColor(uint32 what, const char* name, rgb_color color, ssize_t size 
     return ::testing::AssertionSuccess();
 }
 
-class ReportWindow : public BWindow
-{
-public:
-    ReportWindow()
-        : BWindow(BRect(100, 100, 100, 100), "reports", B_TITLED_WINDOW,
-                  B_NOT_RESIZABLE | B_AUTO_UPDATE_SIZE_LIMITS)
-    {
-    }
-    void MessageReceived(BMessage* message) override
-    {
-        if (message->what == 'mark') {
-            fMarked = true;
-            return;
-        }
-        std::lock_guard<std::mutex> lock(fMutex);
-        fReports.push_back(*message);
-    }
-    std::vector<BMessage> Reports()
-    {
-        std::lock_guard<std::mutex> lock(fMutex);
-        return fReports;
-    }
-    void Clear()
-    {
-        std::lock_guard<std::mutex> lock(fMutex);
-        fReports.clear();
-    }
-    std::atomic<bool> fMarked{false};
-
-private:
-    std::mutex fMutex;
-    std::vector<BMessage> fReports;
-};
-
 // The crayon box and its crayons, or the pencil case and its pencils.
 struct CrayonBox
 {
@@ -162,15 +129,7 @@ protected:
             fWindow->Quit();
     }
 
-    // Waits until everything posted so far, and what it posted in turn, has been handled.
-    void Settle()
-    {
-        for (int round = 0; round < 3; round++) {
-            fWindow->fMarked = false;
-            fWindow->PostMessage('mark');
-            ASSERT_TRUE(WaitFor([&] { return fWindow->fMarked.load(); }));
-        }
-    }
+    void Settle() { ASSERT_TRUE(fWindow->Settle()); }
 
     std::vector<BMessage> Give(BMessage message, BHandler* handler = nullptr)
     {

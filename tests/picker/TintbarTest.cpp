@@ -12,6 +12,7 @@
 #include <TypeConstants.h>
 #include <Window.h>
 
+#include "ReportWindow.h"
 #include "TestSupport.h"
 #include "app/MessagePrivate.h"
 
@@ -46,41 +47,6 @@ BMessage WithColor(uint32 what, const char* name, rgb_color color, ssize_t size 
 }
 
 // A window that keeps every message that reaches it and stops there.
-class ReportWindow : public BWindow
-{
-public:
-    ReportWindow()
-        : BWindow(BRect(100, 100, 100, 100), "reports", B_TITLED_WINDOW,
-                  B_NOT_RESIZABLE | B_AUTO_UPDATE_SIZE_LIMITS)
-    {
-    }
-    void MessageReceived(BMessage* message) override
-    {
-        if (message->what == 'mark') {
-            fMarked = true;
-            return;
-        }
-        std::lock_guard<std::mutex> lock(fMutex);
-        fReports.push_back(*message);
-    }
-    std::vector<BMessage> Reports()
-    {
-        std::lock_guard<std::mutex> lock(fMutex);
-        return fReports;
-    }
-    void Clear()
-    {
-        std::lock_guard<std::mutex> lock(fMutex);
-        fReports.clear();
-        fMarked = false;
-    }
-    std::atomic<bool> fMarked{false};
-
-private:
-    std::mutex fMutex;
-    std::vector<BMessage> fReports;
-};
-
 class TintbarTest : public ::testing::Test
 {
 protected:
@@ -100,15 +66,7 @@ protected:
             fWindow->Quit();
     }
 
-    // Waits until everything posted so far, and what it posted in turn, has been handled.
-    void Settle()
-    {
-        for (int round = 0; round < 3; round++) {
-            fWindow->fMarked = false;
-            fWindow->PostMessage('mark');
-            ASSERT_TRUE(WaitFor([&] { return fWindow->fMarked.load(); }));
-        }
-    }
+    void Settle() { ASSERT_TRUE(fWindow->Settle()); }
 
     std::vector<BMessage> Give(BMessage message)
     {
