@@ -255,7 +255,7 @@ protected:
     {
         auto isEcho = [](const Received& r) {
             rgb_color c;
-            return FindColor(r.message, kValueField, &c) && c.red == 7 && c.green == 7 &&
+            return FindColor(&r.message, kValueField, &c) && c.red == 7 && c.green == 7 &&
                    c.blue == 7;
         };
         fSession->Command("vch " + id + " 7 7 7 255");
@@ -309,7 +309,7 @@ protected:
     rgb_color color;
     if (report.what != B_VALUE_CHANGED || report.WasDropped())
         return ::testing::AssertionFailure() << "not a plain B_VALUE_CHANGED: " << Describe(report);
-    if (!FindColor(report, kValueField, &color))
+    if (!FindColor(&report, kValueField, &color))
         return ::testing::AssertionFailure() << "no color: " << Describe(report);
     if (!SameColor(color, expected)) {
         return ::testing::AssertionFailure()
@@ -442,7 +442,8 @@ TEST_P(BareApiaryInputTest, TheCentreSelectsBothWhitesAndAColorInNoCellSelectsNo
     ASSERT_EQ(reports.size(), 2u) << Describe(reports);
     EXPECT_TRUE(IsCellReport(reports[0], make_color(255, 255, 255)));
     rgb_color color;
-    ASSERT_TRUE(FindColor(reports[1].message, kValueField, &color)) << Describe(reports[1].message);
+    ASSERT_TRUE(FindColor(&reports[1].message, kValueField, &color))
+        << Describe(reports[1].message);
     EXPECT_TRUE(SameColor(color, make_color(1, 2, 3, 255)));
 
     // The second swatch dragged onto the honeycomb: the view takes it and passes the drop on,
@@ -469,9 +470,9 @@ TEST_P(BareApiaryInputTest, TheCentreSelectsBothWhitesAndAColorInNoCellSelectsNo
     ASSERT_EQ(reports.size(), 3u) << Describe(reports);
     const BMessage& drop = reports[2].message;
     EXPECT_TRUE(drop.WasDropped());
-    ASSERT_TRUE(FindColor(drop, "RGBColor", &color)) << Describe(drop);
+    ASSERT_TRUE(FindColor(&drop, "RGBColor", &color)) << Describe(drop);
     EXPECT_TRUE(SameColor(color, make_color(255, 153, 0, 255)));
-    EXPECT_FALSE(FindColor(drop, kValueField, &color)) << "the drag's own fields";
+    EXPECT_FALSE(FindColor(&drop, kValueField, &color)) << "the drag's own fields";
 }
 
 // The client's initial color selects its cell and is not sent back.
