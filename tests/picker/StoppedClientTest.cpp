@@ -44,6 +44,15 @@ TEST_F(StoppedClientTest, ThePanelAnswersWhileItsClientIsStoppedAndTheClientGets
 {
     constexpr int kSteps = 1000;
     ASSERT_NO_FATAL_FAILURE(Start(true));
+    // The same Escape with the client running, to set the stopped one beside.
+    Panel running = Open("running", "point=300,200 color=10,20,30,200");
+    ASSERT_TRUE(velmoor::test::WaitFor([&] { return fServer->InputFocus() == running.window; }));
+    bigtime_t runningPressed = system_time();
+    fServer->TypeKey("Escape");
+    ASSERT_TRUE(fServer->WaitForWindowGone(running.window));
+    bigtime_t runningClosed = system_time() - runningPressed;
+    ASSERT_TRUE(fSession->WaitForCode("running", kServerQuitting));
+
     Panel panel = Open("stopped", "point=300,200 color=10,20,30,200");
     ASSERT_TRUE(velmoor::test::WaitFor([&] { return fServer->InputFocus() == panel.window; }));
     // The two colors the steps go between, and a third that ends them, as the running client
@@ -77,7 +86,9 @@ TEST_F(StoppedClientTest, ThePanelAnswersWhileItsClientIsStoppedAndTheClientGets
     EXPECT_TRUE(fServer->WaitForWindowGone(panel.window)) << "Escape did not close the panel";
     bigtime_t closed = system_time() - pressed;
     RecordProperty("escape_to_closed_us", std::to_string(closed));
-    printf("Escape to the panel gone, its client stopped: %.1f ms\n", closed / 1000.0);
+    printf("Escape to the panel gone: %.1f ms with its client stopped and %d changes waiting, "
+           "%.1f ms with it running\n",
+           closed / 1000.0, kSteps, runningClosed / 1000.0);
 
     ASSERT_EQ(kill(fSession->Pid(), SIGCONT), 0);
     ASSERT_TRUE(fSession->WaitForCode("stopped", kServerQuitting, nullptr, 30000000))
