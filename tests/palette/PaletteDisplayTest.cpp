@@ -7,6 +7,7 @@
 #include "ColorPickerPanel.h"
 #include "Tintbar.h"
 
+#include <File.h>
 #include <Message.h>
 #include <Window.h>
 
@@ -18,7 +19,10 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <sys/stat.h>
 
 using namespace picker_test;
 using velmoor::test::DisplayServer;
@@ -256,5 +260,66 @@ TEST_P(PaletteDisplayTest, TermAndInterruptQuitThePickerTheOrderlyWay)
         EXPECT_EQ(settings.FindInt32("color_well", swatch, &stored), B_OK);
         EXPECT_EQ(stored, 0x000AC81E);
         swatch++;
+    }
+}
+
+// What stands in the settings file's place must not hang the picker before it says 'open',
+// nor be destroyed by its save.
+TEST_P(PaletteDisplayTest, OddThingsInTheSettingsFilesPlaceNeitherHangNorAreDestroyed)
+{
+    const std::string folder = fSession->Home() + "/.config/velmoor";
+    const std::string file = folder + "/Color_container_settings";
+    const std::string target = fSession->Home() + "/dotfiles/colors";
+    ASSERT_EQ(mkdir((fSession->Home() + "/dotfiles").c_str(), 0700), 0);
+    auto type = [](const std::string& path) {
+        struct stat info;
+        return lstat(path.c_str(), &info) == 0 ? (info.st_mode & S_IFMT) : 0;
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> make;
+        Rgb first; // swatch 0 as the panel shows it
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }, Rgb{255, 255, 255},
+         [&] { EXPECT_EQ(type(file), static_cast<unsigned>(S_IFIFO)); }},
+        {"a folder", [&] { ASSERT_EQ(mkdir(file.c_str(), 0700), 0); }, Rgb{255, 255, 255},
+         [&] { EXPECT_EQ(type(file), static_cast<unsigned>(S_IFDIR)); }},
+        {"a symbolic link to nothing yet",
+         [&] { ASSERT_EQ(symlink(target.c_str(), file.c_str()), 0); }, Rgb{255, 255, 255},
+         [&] {
+             EXPECT_EQ(type(file), static_cast<unsigned>(S_IFLNK));
+             EXPECT_EQ(type(target), static_cast<unsigned>(S_IFREG)) << "the save made no file";
+         }},
+        {"a symbolic link to a file",
+         [&] {
+             // The file the previous case's save made, its first swatch set.
+             BMessage settings;
+             for (int32 i = 0; i < kColorContainerCount; i++)
+                 settings.AddInt32("color_well", i == 0 ? 0x000AC81E : 0x00FFFFFF);
+             BFile out(target.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
+             ASSERT_EQ(settings.Flatten(&out), B_OK);
+         },
+         Rgb{10, 200, 30}, [&] { EXPECT_EQ(type(file), static_cast<unsigned>(S_IFLNK)); }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        std::string id = "odd" + std::to_string(n++);
+        Panel panel = Open(id, "255,255,0,255");
+        ASSERT_NE(panel.window, 0u) << "no panel";
+        EXPECT_TRUE(Shows(panel, Center(fSwatches[0]), c.first));
+        BPoint ok = Center(fLayout.ok);
+        fServer->Click(panel.X(ok.x), panel.Y(ok.y));
+        ASSERT_TRUE(fSession->WaitForCode(id, 'quit')) << Describe(fSession->Messages(id));
+        ASSERT_TRUE(ClientSession::WaitForTeamGone(panel.team));
+        c.check();
+        if (type(file) != S_IFLNK) {
+            std::error_code ignored;
+            std::filesystem::remove_all(file, ignored);
+        }
     }
 }
