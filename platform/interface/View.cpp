@@ -88,26 +88,32 @@ void ViewAccess::Validate(BView* view)
     BRect bounds = view->Bounds();
     state.hostX = RoundToPixel(geometry.origin.x + bounds.left) - RoundToPixel(bounds.left);
     state.hostY = RoundToPixel(geometry.origin.y + bounds.top) - RoundToPixel(bounds.top);
-    state.visible.MakeEmpty();
-    if (host != nullptr && geometry.shown && !IsEmpty(geometry.clipRect)) {
-        state.visible.Set(geometry.clipRect);
-        BPoint origin = geometry.origin;
-        for (BView* child : view->fChildren) {
-            if (!ViewAccess::IsVisible(child))
-                continue;
-            clipping_rect childRect =
-                Intersect(FrameInHost(child->Frame(), origin), geometry.clipRect);
-            if (!IsEmpty(childRect))
-                state.visible.Exclude(childRect);
-        }
-    }
     state.clipGeneration = generation;
 }
 
 const BRegion& ViewAccess::Visible(BView* view)
 {
     Validate(view);
-    return view->fState->visible;
+    ViewState& state = *view->fState;
+    ViewHost* host = view->fHost;
+    if (host != nullptr && state.visibleGeneration == state.clipGeneration &&
+        state.visibleGeneration != 0)
+        return state.visible;
+    state.visible.MakeEmpty();
+    if (host != nullptr && state.shown && !IsEmpty(state.clipRect)) {
+        state.visible.Set(state.clipRect);
+        BPoint origin(state.originX, state.originY);
+        for (BView* child : view->fChildren) {
+            if (!ViewAccess::IsVisible(child))
+                continue;
+            clipping_rect childRect =
+                Intersect(FrameInHost(child->Frame(), origin), state.clipRect);
+            if (!IsEmpty(childRect))
+                state.visible.Exclude(childRect);
+        }
+    }
+    state.visibleGeneration = state.clipGeneration;
+    return state.visible;
 }
 
 BPoint ViewAccess::HostOrigin(BView* view)
@@ -494,6 +500,7 @@ void BView::_Attach(velmoor::ViewHost* host)
                                           : static_cast<BHandler*>(window));
     }
     fState->clipGeneration = 0;
+    fState->visibleGeneration = 0;
     _LayoutAttached();
     AttachedToWindow();
     for (BView* child : fChildren)
@@ -529,6 +536,7 @@ void BView::_Detach()
     }
     fHost = nullptr;
     fState->clipGeneration = 0;
+    fState->visibleGeneration = 0;
 }
 
 // #pragma mark - visibility

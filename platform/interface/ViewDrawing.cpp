@@ -49,7 +49,7 @@ public:
             if (state.overChildren)
                 state.drawClip.Set(state.clipRect);
             else
-                state.drawClip = state.visible;
+                state.drawClip = ViewAccess::Visible(view);
             if (update != nullptr)
                 state.drawClip.IntersectWith(update);
             for (const DrawState& level : state.stack) {
@@ -431,8 +431,7 @@ void BView::GetClippingRegion(BRegion* region) const
     if (fHost == nullptr)
         return;
     ViewState& state = *fState;
-    ViewAccess::Validate(const_cast<BView*>(this));
-    BRegion clip = state.visible;
+    BRegion clip = ViewAccess::Visible(const_cast<BView*>(this));
     for (const DrawState& level : state.stack) {
         if (!level.hasClip)
             continue;

@@ -42,10 +42,13 @@ struct ViewState
     bool inLineArray = false;
     std::vector<LineArrayEntry> lines;
 
-    // Cached by Validate(): the view's visible pixels in host coordinates (its frame within
-    // its ancestors, less its visible children), the frame's pixels within the ancestors, and
-    // where the view's (0, 0) lies in host coordinates, as is and in whole pixels.
+    // Cached by Validate(): the frame's pixels within the ancestors, and where the view's
+    // (0, 0) lies in host coordinates, as is and in whole pixels. The visible pixels in host
+    // coordinates (that frame less the visible children) are cached apart, by Visible(), as
+    // only drawing needs them: a layout moving many children asks each one's parent for its
+    // origin, and would otherwise subtract every child from the parent again each time.
     uint32 clipGeneration = 0;
+    uint32 visibleGeneration = 0;
     BRegion visible;
     clipping_rect clipRect = {0, 0, -1, -1};
     float originX = 0;
@@ -87,7 +90,7 @@ struct ViewAccess
 
     // Brings the cached clipping and host origin up to date.
     static void Validate(BView* view);
-    // The visible pixels (host coordinates).
+    // The visible pixels (host coordinates), brought up to date.
     static const BRegion& Visible(BView* view);
     static BPoint HostOrigin(BView* view);
     // The view's coordinates of a point in host coordinates.

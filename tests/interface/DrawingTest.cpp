@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 using velmoor::test::Canvas;
 using velmoor::test::SameRgb;
@@ -485,6 +486,50 @@ TEST(DrawingTest, TextIsDrawnOnItsBaselineInTheHighColor)
     EXPECT_LE(inkRight, 10 + width);
     EXPECT_LE(inkBottom, 19) << "no descenders in Hello: nothing below the baseline";
     EXPECT_GE(inkTop, 20 - height.ascent - 1);
+}
+
+} // namespace
+
+namespace {
+
+// A parent draws around its children, never over them, wherever they have just been moved,
+// resized, hidden or shown, and however often its origin was asked for in between (as a
+// layout placing many children does).
+TEST(DrawingTest, AParentsDrawingKeepsOffItsChildrenWhereverTheyAreNow)
+{
+    Canvas canvas(60, 20);
+    BView* parent = canvas.View();
+    std::vector<BView*> children;
+    for (int32 i = 0; i < 5; i++) {
+        children.push_back(
+            new BView(BRect(i * 10, 0, i * 10 + 4, 4), "child", B_FOLLOW_NONE, B_WILL_DRAW));
+        parent->AddChild(children.back());
+    }
+    auto fill = [&](rgb_color color) {
+        parent->SetHighColor(color);
+        parent->FillRect(parent->Bounds());
+    };
+    fill(kRed);
+    EXPECT_COLOR(canvas, 2, 2, kWhite) << "a child keeps what was there";
+    EXPECT_COLOR(canvas, 7, 2, kRed);
+
+    // Moved one by one, each move followed by a look at the parent's origin.
+    for (int32 i = 0; i < 5; i++) {
+        children[size_t(i)]->MoveTo(i * 10 + 5, 10);
+        parent->ConvertToScreen(BPoint(0, 0));
+    }
+    children[4]->ResizeTo(2, 2);
+    children[0]->Hide();
+    fill(kBlue);
+    EXPECT_COLOR(canvas, 2, 2, kBlue) << "where the first child was";
+    EXPECT_COLOR(canvas, 5, 10, kBlue) << "the hidden child";
+    EXPECT_COLOR(canvas, 17, 12, kRed) << "where the second child is now";
+    EXPECT_COLOR(canvas, 46, 12, kRed) << "the resized child";
+    EXPECT_COLOR(canvas, 48, 13, kBlue) << "beside the resized child";
+    children[0]->Show();
+    fill(kBlack);
+    EXPECT_COLOR(canvas, 5, 10, kBlue) << "shown again";
+    EXPECT_COLOR(canvas, 2, 2, kBlack);
 }
 
 } // namespace
