@@ -95,6 +95,7 @@ private:
     std::string _Filter(const char* text, int32 length, int32 room) const;
     void _ReplaceSelection(const std::string& text);
     void _MoveCaret(int32 offset, bool extend);
+    void _OfferSelection();
     void _StartBlinking();
     void _StopBlinking();
     void _InvalidateText();

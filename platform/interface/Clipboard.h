@@ -1,5 +1,6 @@
 // The desktop's clipboard for text, as the text views use it. The display backend implements
-// it (platform/x11/Clipboard.cpp: the CLIPBOARD selection). Any thread may call these.
+// it (platform/x11/Clipboard.cpp: the CLIPBOARD selection, and the PRIMARY selection that
+// selecting text offers and the middle button pastes). Any thread may call these.
 #ifndef VELMOOR_INTERFACE_CLIPBOARD_H
 #define VELMOOR_INTERFACE_CLIPBOARD_H
 
@@ -9,13 +10,20 @@
 
 namespace velmoor::clipboard {
 
+enum class Selection
+{
+    kClipboard, // copy and paste
+    kPrimary    // the text selected last, pasted with the middle button
+};
+
 // Makes the text the clipboard's content, offered to every program until another one takes
 // the clipboard. B_ERROR without a display.
-status_t SetText(const std::string& text);
+status_t SetText(const std::string& text, Selection selection = Selection::kClipboard);
 
 // The clipboard's text (UTF-8), from this program or another one; B_TIMED_OUT when its owner
 // does not answer in time, B_NAME_NOT_FOUND when the clipboard is empty or holds no text.
-status_t GetText(std::string* text, bigtime_t timeout = 1000000);
+status_t GetText(std::string* text, bigtime_t timeout = 1000000,
+                 Selection selection = Selection::kClipboard);
 
 } // namespace velmoor::clipboard
 

@@ -1,4 +1,4 @@
-// The CLIPBOARD selection for the text views, on a connection of its own.
+// The CLIPBOARD and PRIMARY selections for the text views, each on a connection of its own.
 //
 // Owning a selection means answering other programs' requests for it at any time, so a
 // thread of ours keeps a small unmapped window and serves SelectionRequest events there,
@@ -18,6 +18,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -34,16 +35,16 @@ Reply<T> MakeReply(T* reply)
     return Reply<T>(reply, &std::free);
 }
 
-class Selection
+class Owner
 {
 public:
-    static Selection* Get();
+    static Owner* Get(Selection which);
 
     status_t SetText(const std::string& text);
     status_t GetText(std::string* text, bigtime_t timeout);
 
 private:
-    Selection() = default;
+    explicit Owner(const char* selection) : fSelectionName(selection) {}
     bool _Connect();
     xcb_atom_t _Atom(const char* name);
     void _Run();
@@ -53,9 +54,10 @@ private:
     template <typename Predicate>
     bool _WaitUntil(std::unique_lock<std::mutex>& lock, bigtime_t deadline, Predicate done);
 
+    const char* fSelectionName;
     xcb_connection_t* fConnection = nullptr;
     xcb_window_t fWindow = 0;
-    xcb_atom_t fClipboard = 0, fUtf8 = 0, fTargets = 0, fText = 0, fTimestamp = 0, fIncr = 0,
+    xcb_atom_t fSelection = 0, fUtf8 = 0, fTargets = 0, fText = 0, fTimestamp = 0, fIncr = 0,
                fProperty = 0, fAtomType = 0, fInteger = 0;
     uint32 fMaxRequestBytes = 0;
 
@@ -74,21 +76,26 @@ private:
     xcb_atom_t fNotifyProperty = XCB_NONE;
 };
 
-Selection* Selection::Get()
+Owner* Owner::Get(Selection which)
 {
-    // Lives as long as the process: its thread may be serving another program at exit.
-    static Selection* selection = [] {
-        auto* made = new Selection;
+    // Each lives as long as the process: its thread may be serving another program at exit.
+    auto make = [](const char* name) {
+        auto* made = new Owner(name);
         if (!made->_Connect()) {
             delete made;
-            return static_cast<Selection*>(nullptr);
+            return static_cast<Owner*>(nullptr);
         }
         return made;
-    }();
-    return selection;
+    };
+    if (which == Selection::kPrimary) {
+        static Owner* primary = make("PRIMARY");
+        return primary;
+    }
+    static Owner* clipboard = make("CLIPBOARD");
+    return clipboard;
 }
 
-xcb_atom_t Selection::_Atom(const char* name)
+xcb_atom_t Owner::_Atom(const char* name)
 {
     auto reply = MakeReply(xcb_intern_atom_reply(
         fConnection, xcb_intern_atom(fConnection, 0, static_cast<uint16>(strlen(name)), name),
@@ -96,7 +103,7 @@ xcb_atom_t Selection::_Atom(const char* name)
     return reply != nullptr ? reply->atom : XCB_NONE;
 }
 
-bool Selection::_Connect()
+bool Owner::_Connect()
 {
     int screenNumber = 0;
     fConnection = xcb_connect(nullptr, &screenNumber);
@@ -120,13 +127,13 @@ bool Selection::_Connect()
     xcb_create_window(fConnection, XCB_COPY_FROM_PARENT, fWindow, screen->root, -10, -10, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
                       &events);
-    fClipboard = _Atom("CLIPBOARD");
+    fSelection = _Atom(fSelectionName);
     fUtf8 = _Atom("UTF8_STRING");
     fTargets = _Atom("TARGETS");
     fText = _Atom("TEXT");
     fTimestamp = _Atom("TIMESTAMP");
     fIncr = _Atom("INCR");
-    fProperty = _Atom("_VELMOOR_CLIPBOARD");
+    fProperty = _Atom((std::string("_VELMOOR_") + fSelectionName).c_str());
     fAtomType = XCB_ATOM_ATOM;
     fInteger = XCB_ATOM_INTEGER;
     fMaxRequestBytes = xcb_get_maximum_request_length(fConnection) * 4;
@@ -136,7 +143,7 @@ bool Selection::_Connect()
 }
 
 template <typename Predicate>
-bool Selection::_WaitUntil(std::unique_lock<std::mutex>& lock, bigtime_t deadline, Predicate done)
+bool Owner::_WaitUntil(std::unique_lock<std::mutex>& lock, bigtime_t deadline, Predicate done)
 {
     while (!done()) {
         bigtime_t left = deadline - system_time();
@@ -147,7 +154,7 @@ bool Selection::_WaitUntil(std::unique_lock<std::mutex>& lock, bigtime_t deadlin
     return true;
 }
 
-void Selection::_Run()
+void Owner::_Run()
 {
     while (xcb_generic_event_t* raw = xcb_wait_for_event(fConnection)) {
         auto event = MakeReply(raw);
@@ -186,7 +193,7 @@ void Selection::_Run()
     }
 }
 
-void Selection::_HandleRequest(const xcb_selection_request_event_t* request)
+void Owner::_HandleRequest(const xcb_selection_request_event_t* request)
 {
     std::string text;
     bool owned;
@@ -200,7 +207,7 @@ void Selection::_HandleRequest(const xcb_selection_request_event_t* request)
     // Old clients name no property: the answer then goes into one named as the target.
     xcb_atom_t property = request->property != XCB_NONE ? request->property : request->target;
     bool answered = false;
-    if (owned && request->selection == fClipboard) {
+    if (owned && request->selection == fSelection) {
         if (request->target == fTargets) {
             xcb_atom_t targets[] = {fTargets, fUtf8, fText, XCB_ATOM_STRING, fTimestamp};
             xcb_change_property(fConnection, XCB_PROP_MODE_REPLACE, request->requestor, property,
@@ -253,7 +260,7 @@ void Selection::_HandleRequest(const xcb_selection_request_event_t* request)
     xcb_flush(fConnection);
 }
 
-status_t Selection::SetText(const std::string& text)
+status_t Owner::SetText(const std::string& text)
 {
     std::unique_lock<std::mutex> lock(fLock);
     // A server time for the ownership: the time of a change to our own property.
@@ -269,9 +276,9 @@ status_t Selection::SetText(const std::string& text)
     fOwnedSince = time;
     lock.unlock();
 
-    xcb_set_selection_owner(fConnection, fWindow, fClipboard, time);
+    xcb_set_selection_owner(fConnection, fWindow, fSelection, time);
     auto owner = MakeReply(xcb_get_selection_owner_reply(
-        fConnection, xcb_get_selection_owner(fConnection, fClipboard), nullptr));
+        fConnection, xcb_get_selection_owner(fConnection, fSelection), nullptr));
     if (owner == nullptr || owner->owner != fWindow) {
         std::lock_guard<std::mutex> relock(fLock);
         fOwned = false;
@@ -280,7 +287,7 @@ status_t Selection::SetText(const std::string& text)
     return B_OK;
 }
 
-bool Selection::_TakeProperty(xcb_atom_t* type, std::string* data)
+bool Owner::_TakeProperty(xcb_atom_t* type, std::string* data)
 {
     auto reply =
         MakeReply(xcb_get_property_reply(fConnection,
@@ -296,7 +303,7 @@ bool Selection::_TakeProperty(xcb_atom_t* type, std::string* data)
     return true;
 }
 
-status_t Selection::GetText(std::string* text, bigtime_t timeout)
+status_t Owner::GetText(std::string* text, bigtime_t timeout)
 {
     std::lock_guard<std::mutex> reading(fReadLock);
     {
@@ -311,7 +318,7 @@ status_t Selection::GetText(std::string* text, bigtime_t timeout)
         std::unique_lock<std::mutex> lock(fLock);
         uint64 seen = fNotifyEvents;
         xcb_delete_property(fConnection, fWindow, fProperty);
-        xcb_convert_selection(fConnection, fWindow, fClipboard, target, fProperty,
+        xcb_convert_selection(fConnection, fWindow, fSelection, target, fProperty,
                               XCB_CURRENT_TIME);
         xcb_flush(fConnection);
         if (!_WaitUntil(lock, deadline, [&] { return fNotifyEvents > seen; }))
@@ -373,18 +380,16 @@ status_t Selection::GetText(std::string* text, bigtime_t timeout)
 
 } // namespace
 
-status_t SetText(const std::string& text)
+status_t SetText(const std::string& text, Selection selection)
 {
-    Selection* selection = Selection::Get();
-    return selection != nullptr ? selection->SetText(text) : B_ERROR;
+    Owner* owner = Owner::Get(selection);
+    return owner != nullptr ? owner->SetText(text) : B_ERROR;
 }
 
-status_t GetText(std::string* text, bigtime_t timeout)
+status_t GetText(std::string* text, bigtime_t timeout, Selection selection)
 {
-    if (text == nullptr)
-        return B_BAD_VALUE;
-    Selection* selection = Selection::Get();
-    return selection != nullptr ? selection->GetText(text, timeout) : B_ERROR;
+    Owner* owner = Owner::Get(selection);
+    return owner != nullptr ? owner->GetText(text, timeout) : B_ERROR;
 }
 
 } // namespace velmoor::clipboard

@@ -1,9 +1,10 @@
 /* A small GTK 3 program for the tests: a GtkColorButton and a GtkEntry in a window, used as a
  * real drag source and drop target beside ours.
  *
- *   gtk_peer TITLE X Y [--color R,G,B] [--text TEXT]
+ *   gtk_peer TITLE X Y [--color R,G,B] [--text TEXT] [--primary TEXT]
  *
- * --text fills the entry and selects all of it, ready to be dragged away.
+ * --text fills the entry and selects all of it, ready to be dragged away; --primary offers a
+ * text as the primary selection, through GTK's own clipboard.
  * Lines out: "button X Y W H" and "entry X Y W H" (the widgets in the window's content), then
  * "ready" once the window is on the screen; "color R G B" when the button takes a color (also
  * by a drop); "text TEXT" whenever the entry's text changes. */
@@ -80,11 +81,13 @@ int main(int argc, char** argv)
 {
     gtk_init(&argc, &argv);
     if (argc < 4) {
-        fprintf(stderr, "usage: gtk_peer TITLE X Y [--color R,G,B] [--text TEXT]\n");
+        fprintf(stderr,
+                "usage: gtk_peer TITLE X Y [--color R,G,B] [--text TEXT] [--primary TEXT]\n");
         return 2;
     }
     GdkRGBA color = {1.0, 1.0, 1.0, 1.0};
     const char* text = NULL;
+    const char* primary = NULL;
     for (int i = 4; i + 1 < argc; i += 2) {
         if (strcmp(argv[i], "--color") == 0) {
             int r = 0, g = 0, b = 0;
@@ -94,6 +97,8 @@ int main(int argc, char** argv)
             color.blue = b / 255.0;
         } else if (strcmp(argv[i], "--text") == 0) {
             text = argv[i + 1];
+        } else if (strcmp(argv[i], "--primary") == 0) {
+            primary = argv[i + 1];
         }
     }
 
@@ -122,6 +127,8 @@ int main(int argc, char** argv)
         gtk_widget_grab_focus(peer.entry);
         gtk_editable_select_region(GTK_EDITABLE(peer.entry), 0, -1);
     }
+    if (primary != NULL)
+        gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_PRIMARY), primary, -1);
     gtk_main();
     return 0;
 }

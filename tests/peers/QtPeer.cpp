@@ -2,13 +2,15 @@
 // real drag source and drop target beside ours. The swatch drags and takes colors the way Qt's
 // own color wells do, through QMimeData's color data.
 //
-//   qt_peer TITLE X Y [--color R,G,B] [--text TEXT]
+//   qt_peer TITLE X Y [--color R,G,B] [--text TEXT] [--primary TEXT]
 //
-// --text fills the line edit and selects all of it, ready to be dragged away.
+// --text fills the line edit and selects all of it, ready to be dragged away; --primary offers
+// a text as the primary selection, through Qt's own clipboard.
 // Lines out: "swatch X Y W H" and "edit X Y W H" (the widgets in the window's content), then
 // "ready" once the window is shown; "color R G B" when the swatch takes a dropped color;
 // "text TEXT" whenever the line edit's text changes.
 #include <QApplication>
+#include <QClipboard>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -97,6 +99,7 @@ int main(int argc, char** argv)
     }
     QColor color(255, 255, 255);
     QString text;
+    QString primary;
     for (int i = 4; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--color") == 0) {
             int r = 0, g = 0, b = 0;
@@ -104,6 +107,8 @@ int main(int argc, char** argv)
             color = QColor(r, g, b);
         } else if (std::strcmp(argv[i], "--text") == 0) {
             text = QString::fromUtf8(argv[i + 1]);
+        } else if (std::strcmp(argv[i], "--primary") == 0) {
+            primary = QString::fromUtf8(argv[i + 1]);
         }
     }
 
@@ -125,6 +130,8 @@ int main(int argc, char** argv)
         edit->selectAll();
         edit->setFocus();
     }
+    if (!primary.isEmpty())
+        QApplication::clipboard()->setText(primary, QClipboard::Selection);
     window.move(std::atoi(argv[2]), std::atoi(argv[3]));
     window.show();
     QTimer::singleShot(0, [&] {

@@ -55,6 +55,7 @@ struct Peer
     Point swatch;
     Point field;
     Point text;
+    xcb_window_t window = 0;
 };
 
 // The color of the panels here.
@@ -64,7 +65,8 @@ class ToolkitDndTest : public PickerDisplayTest, public ::testing::WithParamInte
 {
 public:
     // Starts the peer right of the panel and waits until it shows; false when it did not.
-    bool StartPeer(const std::string& color, const std::string& text, Peer* peer)
+    bool StartPeer(const std::string& color, const std::string& text, Peer* peer,
+                   const std::string& primary = "")
     {
         bool gtk = GetParam().toolkit == Toolkit::kGtk;
         std::string title = gtk ? "GTK Peer" : "Qt Peer";
@@ -73,6 +75,10 @@ public:
         if (!text.empty()) {
             argv.push_back("--text");
             argv.push_back(text);
+        }
+        if (!primary.empty()) {
+            argv.push_back("--primary");
+            argv.push_back(primary);
         }
         peer->program = std::make_unique<TestProgram>(
             *fServer, argv, std::map<std::string, std::string>{{"NO_AT_BRIDGE", "1"}});
@@ -85,6 +91,7 @@ public:
         if (window == 0 ||
             !fServer->WaitForGeometry(window, [](const WindowGeometry& g) { return g.viewable; }))
             return false;
+        peer->window = window;
         WindowGeometry g = fServer->Geometry(window);
         auto center = [&](const std::string& line, Point* point) {
             std::istringstream in(line.substr(line.find(' ') + 1));
@@ -137,6 +144,16 @@ public:
                             from.y + (to.y - from.y) * i / steps);
             Pause(20000);
         }
+    }
+
+    xcb_window_t PrimaryOwner()
+    {
+        xcb_connection_t* c = fServer->Connection();
+        xcb_get_selection_owner_reply_t* reply =
+            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, XCB_ATOM_PRIMARY), nullptr);
+        xcb_window_t owner = reply != nullptr ? reply->owner : 0;
+        free(reply);
+        return owner;
     }
 
     bool SwatchShows(const BPoint& where, Rgb color)
@@ -198,6 +215,40 @@ TEST_P(ToolkitDndTest, OurWellAndSwatchDragIntoTheToolkitsSwatchAndField)
     EXPECT_TRUE(peer.program->WaitForLine("text ", &line)) << "the field took no text";
     EXPECT_EQ(line, "text #0A141E");
     EXPECT_TRUE(fServer->WaitForPointerFree());
+}
+
+// Selected text is the primary selection, which the middle button pastes: from the toolkit's
+// field into the panel's red field, and from that field into the toolkit's.
+TEST_P(ToolkitDndTest, TheMiddleButtonPastesTextSelectedInTheOtherProgram)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(GetParam().windowManager));
+    Panel panel = Open("well", "point=300,200 color=10,20,30,200");
+    ASSERT_TRUE(PreviewShows(panel, kPanelColor));
+    Peer peer;
+    ASSERT_TRUE(StartPeer("255,255,255", "5", &peer, "5"));
+    // The toolkit offers "5" as its primary selection (--primary).
+    ASSERT_TRUE(velmoor::test::WaitFor([&] { return PrimaryOwner() != 0; }))
+        << "the toolkit never took the primary selection";
+
+    // Pasted after the red field's "10": red 105.
+    BRect field = fLayout.redField;
+    fServer->Click(panel.X(field.right - 2), panel.Y(Center(field).y), 2);
+    EXPECT_TRUE(PreviewShows(panel, make_color(105, 20, 30)))
+        << "the toolkit's selection was not pasted";
+
+    // The red field's text selected with a drag over it, and pasted into the toolkit's field
+    // once the selection is ours, as a user would see it highlighted first.
+    xcb_window_t toolkitOwner = PrimaryOwner();
+    fServer->Drag(panel.X(field.left + 3), panel.Y(Center(field).y), panel.X(field.right - 2),
+                  panel.Y(Center(field).y));
+    EXPECT_TRUE(velmoor::test::WaitFor([&] { return PrimaryOwner() != toolkitOwner; }))
+        << "the panel never took the primary selection from " << toolkitOwner;
+    fServer->Click(peer.field.x + 60, peer.field.y, 2);
+    std::string said;
+    bool pasted = peer.program->WaitForLine("text 5105");
+    for (const std::string& line : peer.program->Lines())
+        said += " [" + line + "]";
+    EXPECT_TRUE(pasted) << "the toolkit said" << said;
 }
 
 INSTANTIATE_TEST_SUITE_P(Toolkits, ToolkitDndTest,

@@ -476,6 +476,15 @@ void BTextView::Paste()
 
 // #pragma mark - input
 
+void BTextView::_OfferSelection()
+{
+    // Selected text becomes the desktop's primary selection, which a middle click pastes.
+    if (fSelectionStart == fSelectionEnd || !fSelectable)
+        return;
+    velmoor::clipboard::SetText(fText.substr(fSelectionStart, fSelectionEnd - fSelectionStart),
+                                velmoor::clipboard::Selection::kPrimary);
+}
+
 void BTextView::_MoveCaret(int32 offset, bool extend)
 {
     offset = std::clamp(offset, int32(0), TextLength());
@@ -589,11 +598,27 @@ void BTextView::MouseDown(BPoint where)
 {
     if (!IsFocus())
         MakeFocus(true);
+    int32 clicks = 1;
+    int32 buttons = B_PRIMARY_MOUSE_BUTTON;
+    if (Window() != nullptr && Window()->CurrentMessage() != nullptr) {
+        Window()->CurrentMessage()->FindInt32("clicks", &clicks);
+        Window()->CurrentMessage()->FindInt32("buttons", &buttons);
+    }
+    if (buttons == B_TERTIARY_MOUSE_BUTTON) {
+        // The middle button pastes the text selected last, here or in another program, where
+        // it is pressed.
+        std::string text;
+        if (fEditable && velmoor::clipboard::GetText(
+                             &text, 500000, velmoor::clipboard::Selection::kPrimary) == B_OK) {
+            int32 offset = OffsetAt(where);
+            Select(offset, offset);
+            _ReplaceSelection(
+                _Filter(text.c_str(), static_cast<int32>(text.size()), fMaxBytes - TextLength()));
+        }
+        return;
+    }
     if (!fSelectable)
         return;
-    int32 clicks = 1;
-    if (Window() != nullptr && Window()->CurrentMessage() != nullptr)
-        Window()->CurrentMessage()->FindInt32("clicks", &clicks);
     int32 offset = OffsetAt(where);
     if (clicks == 2) {
         fAnchor = _WordStart(offset);
@@ -620,6 +645,7 @@ void BTextView::MouseUp(BPoint where)
 {
     if (fTracking) {
         fTracking = false;
+        _OfferSelection();
         return;
     }
     BView::MouseUp(where);
