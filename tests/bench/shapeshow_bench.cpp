@@ -115,6 +115,8 @@ public:
     }
 
     // The time (system_time) of the damage after which the pixel satisfies ok; -1 on timeout.
+    // A quiet moment also looks at the pixel itself: a repaint whose damage report went by
+    // (or never came) is then found late, not missed.
     bigtime_t WaitFor(int32_t x, int32_t y, const std::function<bool(uint32_t)>& ok,
                       bigtime_t timeout)
     {
@@ -123,7 +125,10 @@ public:
             xcb_generic_event_t* event = xcb_poll_for_event(fConnection);
             if (event == nullptr) {
                 pollfd fd{xcb_get_file_descriptor(fConnection), POLLIN, 0};
-                poll(&fd, 1, 50);
+                if (poll(&fd, 1, 50) == 0 && ok(Pixel(x, y))) {
+                    fLate++;
+                    return system_time();
+                }
                 continue;
             }
             bigtime_t when = system_time();
@@ -141,10 +146,14 @@ public:
         return -1;
     }
 
+    // How many waits found the pixel without a damage report for it.
+    int Late() const { return fLate; }
+
 private:
     xcb_connection_t* fConnection = nullptr;
     xcb_window_t fRoot = 0;
     uint8_t fDamageEvent = 0;
+    int fLate = 0;
 };
 
 struct Box
@@ -362,5 +371,8 @@ int main(int argc, char** argv)
 
     Report("click to panel", toPanel, baselineStart, 25);
     Report("click to shape", toShape, baselineRepaint, 2);
+    if (pixels.Late() > 0)
+        printf("(%d repaints found without their damage report, up to 50 ms late)\n",
+               pixels.Late());
     return 0;
 }
