@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -313,18 +314,20 @@ void Apiary::SetColor(rgb_color color)
              (uint32(color.red) << 16) | (uint32(color.green) << 8) | uint32(color.blue));
     fTextControl->TextView()->SetText(text);
 
-    bool changed = false;
-    for (Hexagon* hexagon : fHexagons) {
+    std::vector<int32> deselected;
+    bool selected = false;
+    for (int32 i = 0; i < kMaxHexagonCount; i++) {
+        Hexagon* hexagon = fHexagons[i];
         if (SameColor(hexagon->Color(), color)) {
-            changed = changed || !hexagon->Selected();
+            selected = selected || !hexagon->Selected();
             hexagon->SetSelected(true);
         } else if (hexagon->Selected()) {
             hexagon->SetSelected(false);
-            changed = true;
+            deselected.push_back(i);
         }
     }
-    if (changed)
-        _StackSelectedOnTop();
+    if (selected || !deselected.empty())
+        _StackSelectedOnTop(deselected);
 }
 
 // Six digits in the field make their color current and report it like a press; anything
@@ -354,15 +357,19 @@ void Apiary::_TakeTypedColor(bool whenComplete)
 }
 
 // Where rows interlock, a later row's hexagons cover the edge of the row above. The selected
-// cells draw last so that their rings show whole; the others keep their places, in index order.
-void Apiary::_StackSelectedOnTop()
+// cells draw last so that their rings show whole; the others keep their places, in index
+// order, so a cell no longer selected goes back before the next one that stands in its place.
+void Apiary::_StackSelectedOnTop(const std::vector<int32>& deselected)
 {
-    BView* following = fTextControl;
-    for (int32 i = kMaxHexagonCount - 1; i >= 0; i--) {
-        if (fHexagons[i]->Selected())
-            continue;
-        ReorderChild(fHexagons[i], following);
-        following = fHexagons[i];
+    for (auto i = deselected.rbegin(); i != deselected.rend(); ++i) {
+        BView* before = fTextControl;
+        for (int32 next = *i + 1; next < kMaxHexagonCount; next++) {
+            if (!fHexagons[next]->Selected()) {
+                before = fHexagons[next];
+                break;
+            }
+        }
+        ReorderChild(fHexagons[*i], before);
     }
     for (Hexagon* hexagon : fHexagons) {
         if (hexagon->Selected())

@@ -15,6 +15,8 @@
 
 #include <View.h>
 
+#include <vector>
+
 class BTextControl;
 class Hexagon;
 
@@ -40,7 +42,7 @@ public:
 
 private:
     void _TakeTypedColor(bool whenComplete);
-    void _StackSelectedOnTop();
+    void _StackSelectedOnTop(const std::vector<int32>& deselected);
 
     rgb_color fColor;
     Hexagon* fHexagons[kMaxHexagonCount];
