@@ -255,6 +255,8 @@ TEST(MessageRunner, DeliversCountTimesAndNothingAfterDeletion)
     auto* endless = new BMessageRunner(BMessenger(looper), &tick, 5000);
     ASSERT_TRUE(looper->WaitForCount(5));
     delete endless;
+    // A tick posted just before the deletion may still wait in the queue: count it first.
+    ASSERT_TRUE(WaitUntilHandled(looper));
     size_t count = looper->Count();
     snooze(30000);
     EXPECT_EQ(looper->Count(), count);
