@@ -19,14 +19,14 @@ packages=(
     libxcb1-dev libxcb-shm0-dev libxcb-randr0-dev libxcb-xfixes0-dev libxcb-shape0-dev
     libxcb-xkb-dev libxcb-xtest0-dev libxcb-render0-dev libxcb-damage0-dev libxcb-composite0-dev
     libxcb-cursor-dev libxkbcommon-x11-dev libcairo2-dev libfontconfig-dev libfreetype-dev
-    fonts-dejavu-core xvfb xauth
+    libharfbuzz-dev libfribidi-dev fonts-dejavu-core xvfb xauth
 )
 # What the tests, fuzz targets and benchmarks need besides: the GTK 3 and Qt 5 programs the
 # tests build (tests/peers) and the GTK 3 chooser picker_bench measures come from the -dev
 # packages.
 test_packages=(
     clang libclang-rt-14-dev clang-format libgtest-dev libgmock-dev libbenchmark-dev
-    openbox zenity xdotool xcompmgr libgtk-3-dev qtbase5-dev
+    openbox zenity xdotool xcompmgr libgtk-3-dev qtbase5-dev fonts-lohit-deva
 )
 
 install_packages() {

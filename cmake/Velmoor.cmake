@@ -23,9 +23,11 @@ find_path(VELMOOR_XCB_ROOT xcb/xcb.h)
 find_path(VELMOOR_XKBCOMMON_ROOT xkbcommon/xkbcommon.h)
 find_path(VELMOOR_CAIRO_ROOT cairo/cairo.h)
 find_path(VELMOOR_FONTCONFIG_ROOT fontconfig/fontconfig.h)
+find_path(VELMOOR_HARFBUZZ_ROOT harfbuzz/hb.h)
+find_path(VELMOOR_FRIBIDI_ROOT fribidi/fribidi.h)
 
 # Writes stand-ins for the headers of each folder, as <folder/name.h> and with FLAT also as
-# <name.h> (cairo's own spelling).
+# <name.h> (cairo's, HarfBuzz's and FriBidi's own spelling).
 function(_velmoor_forbid_headers group reason)
     cmake_parse_arguments(F "" "" "FOLDERS;FLAT;FILES" ${ARGN})
     set(content "#error \"${reason}\"\n")
@@ -50,9 +52,9 @@ _velmoor_forbid_headers(display
     "only platform/x11 includes xcb and xkbcommon: reach the display through interface/Backend.h"
     FOLDERS ${VELMOOR_XCB_ROOT}/xcb ${VELMOOR_XKBCOMMON_ROOT}/xkbcommon)
 _velmoor_forbid_headers(drawing
-    "only the drawing code (platform/interface/drawing) includes cairo, fontconfig and FreeType"
+    "only the drawing code (platform/interface/drawing) includes cairo, fontconfig, FreeType, HarfBuzz and FriBidi"
     FOLDERS ${VELMOOR_FONTCONFIG_ROOT}/fontconfig
-    FLAT ${VELMOOR_CAIRO_ROOT}/cairo
+    FLAT ${VELMOOR_CAIRO_ROOT}/cairo ${VELMOOR_HARFBUZZ_ROOT}/harfbuzz ${VELMOOR_FRIBIDI_ROOT}/fribidi
     FILES ft2build.h)
 
 # Applied to every target of the project, never to third-party code. SEES names the library

@@ -88,6 +88,8 @@ protected:
 private:
     void _Init(BRect textRect);
     int32 _NextOffset(int32 offset) const;
+    float _CaretPosition(int32 offset) const;
+    int32 _NearestOffset(float x) const;
     int32 _PreviousOffset(int32 offset) const;
     int32 _WordStart(int32 offset) const;
     int32 _WordEnd(int32 offset) const;
@@ -99,6 +101,7 @@ private:
     void _StartBlinking();
     void _StopBlinking();
     void _InvalidateText();
+    void _DrawShaped(const font_height& height, float baseline, bool focused);
 
     std::string fText;
     int32 fSelectionStart = 0;

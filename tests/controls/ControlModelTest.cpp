@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -320,6 +321,33 @@ TEST_F(TextViewEditing, SetTextAndMaxBytesCutAtCharacterBoundaries)
     view.SetMaxBytes(100);
     view.Insert("one\ntwo\x07");
     EXPECT_STREQ(view.Text(), "aone two");
+}
+
+TEST_F(TextViewEditing, CaretMovesOverACharacterAndItsCombiningAccentAtOnce)
+{
+    view.SetText("ae\xCC\x81z"); // a, e + combining acute, z
+    int32 start, end;
+    Key(B_LEFT_ARROW);
+    view.GetSelection(&start, &end);
+    EXPECT_EQ(start, 4);
+    Key(B_LEFT_ARROW); // over e and its accent together
+    view.GetSelection(&start, &end);
+    EXPECT_EQ(start, 1);
+    Key(B_RIGHT_ARROW);
+    view.GetSelection(&start, &end);
+    EXPECT_EQ(start, 4);
+    // Deleting takes the whole cluster too and leaves no stray accent.
+    view.Select(1, 1);
+    Key(B_DELETE);
+    EXPECT_STREQ(view.Text(), "az");
+    view.SetText("e\xCC\x81"
+                 "e\xCC\x81");
+    Key(B_BACKSPACE);
+    EXPECT_STREQ(view.Text(), "e\xCC\x81");
+    // The caret after the cluster stands where the accented letter ends.
+    view.SetText("e\xCC\x81x");
+    EXPECT_EQ(view.PointAt(3).x - view.PointAt(0).x, std::round(view.StringWidth("e\xCC\x81")));
+    EXPECT_GT(view.PointAt(3).x, view.PointAt(0).x);
 }
 
 TEST(BoxSizes, SeparatorKeepsOnePixel)

@@ -7,6 +7,7 @@
 #include <Window.h>
 
 #include "interface/Clipboard.h"
+#include "interface/drawing/FontEngine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -130,6 +131,14 @@ void BTextView::Draw(BRect)
     BRegion clip(fTextRect);
     ConstrainClippingRegion(&clip);
 
+    // Shaped text is drawn whole (a part drawn alone would lose its joins and order), and a
+    // selection in it is the clusters it holds, which bidirectional text may split apart.
+    if (velmoor::NeedsShaping(fText.c_str(), TextLength())) {
+        _DrawShaped(height, baseline, focused);
+        PopState();
+        return;
+    }
+
     // The selection shows while the view has the focus, greyed while its window is inactive.
     if (fSelectionStart != fSelectionEnd && fSelectable && IsFocus()) {
         BPoint from = PointAt(fSelectionStart);
@@ -170,6 +179,54 @@ void BTextView::Draw(BRect)
     PopState();
 }
 
+void BTextView::_DrawShaped(const font_height& height, float baseline, bool focused)
+{
+    BFont font;
+    GetFont(&font);
+    std::shared_ptr<velmoor::FontFace> face = font._Face();
+    if (!face)
+        return;
+    float x = fTextRect.left - fScrollX;
+    float top = baseline - std::ceil(height.ascent);
+    float bottom = baseline + std::ceil(height.descent) - 1;
+    velmoor::TextLayout layout = face->Layout(fText.c_str(), TextLength());
+    BRegion selected;
+    if (fSelectionStart != fSelectionEnd && fSelectable && IsFocus()) {
+        for (const velmoor::TextCluster& cluster : layout.clusters) {
+            if (cluster.end <= fSelectionStart || cluster.start >= fSelectionEnd)
+                continue;
+            float left = std::round(x + cluster.left);
+            float right = std::round(x + cluster.right) - 1;
+            if (right >= left)
+                selected.Include(BRect(left, top, right, bottom));
+        }
+        BRegion room(fTextRect);
+        selected.IntersectWith(&room);
+        SetHighColor(focused ? ui_color(B_CONTROL_HIGHLIGHT_COLOR)
+                             : tint_color(ViewColor(), 1.22f));
+        FillRegion(&selected);
+    }
+    SetDrawingMode(B_OP_OVER);
+    rgb_color textColor = ui_color(B_DOCUMENT_TEXT_COLOR);
+    if (!fEditable && !fSelectable)
+        textColor = tint_color(textColor, B_LIGHTEN_1_TINT);
+    SetHighColor(textColor);
+    DrawString(fText.c_str(), BPoint(x, baseline));
+    if (focused && selected.CountRects() > 0) {
+        ConstrainClippingRegion(&selected);
+        SetHighColor(ui_color(B_MENU_SELECTED_ITEM_TEXT_COLOR));
+        DrawString(fText.c_str(), BPoint(x, baseline));
+        BRegion clip(fTextRect);
+        ConstrainClippingRegion(&clip);
+    }
+    if (focused && fEditable && fCaretVisible && fSelectionStart == fSelectionEnd) {
+        BPoint caret = PointAt(fSelectionEnd);
+        SetDrawingMode(B_OP_COPY);
+        SetHighColor(ui_color(B_DOCUMENT_TEXT_COLOR));
+        StrokeLine(BPoint(caret.x, top), BPoint(caret.x, bottom));
+    }
+}
+
 void BTextView::_InvalidateText()
 {
     if (Window() != nullptr)
@@ -188,13 +245,16 @@ BPoint BTextView::PointAt(int32 offset, float* lineHeight) const
                      std::ceil(height.ascent);
     if (lineHeight != nullptr)
         *lineHeight = textHeight;
-    float x = fTextRect.left - fScrollX + StringWidth(fText.c_str(), offset);
+    float x = fTextRect.left - fScrollX + _CaretPosition(offset);
     return BPoint(std::round(x), baseline);
 }
 
 int32 BTextView::OffsetAt(BPoint point) const
 {
     float x = point.x - (fTextRect.left - fScrollX);
+    // Visual positions of shaped text need not grow with the offset: the nearest caret wins.
+    if (velmoor::NeedsShaping(fText.c_str(), TextLength()))
+        return _NearestOffset(x);
     if (x <= 0)
         return 0;
     int32 offset = 0;
@@ -210,10 +270,37 @@ int32 BTextView::OffsetAt(BPoint point) const
     return TextLength();
 }
 
+float BTextView::_CaretPosition(int32 offset) const
+{
+    offset = std::clamp(offset, int32(0), TextLength());
+    if (!velmoor::NeedsShaping(fText.c_str(), TextLength()))
+        return StringWidth(fText.c_str(), offset);
+    BFont font;
+    GetFont(&font);
+    std::shared_ptr<velmoor::FontFace> face = font._Face();
+    return face ? face->CaretPosition(fText.c_str(), TextLength(), offset) : 0;
+}
+
+int32 BTextView::_NearestOffset(float x) const
+{
+    int32 best = 0;
+    float bestDistance = std::abs(_CaretPosition(0) - x);
+    for (int32 offset = _NextOffset(0);; offset = _NextOffset(offset)) {
+        float distance = std::abs(_CaretPosition(offset) - x);
+        if (distance < bestDistance) {
+            best = offset;
+            bestDistance = distance;
+        }
+        if (offset >= TextLength())
+            break;
+    }
+    return best;
+}
+
 void BTextView::ScrollToOffset(int32 offset)
 {
     float room = fTextRect.Width() + 1;
-    float caret = StringWidth(fText.c_str(), std::clamp(offset, int32(0), TextLength()));
+    float caret = _CaretPosition(offset);
     float total = StringWidth(fText.c_str());
     float scroll = fScrollX;
     if (caret - scroll > room - 2)
@@ -234,20 +321,15 @@ int32 BTextView::_NextOffset(int32 offset) const
 {
     if (offset >= TextLength())
         return TextLength();
-    offset++;
-    while (offset < TextLength() && IsContinuation(fText[offset]))
-        offset++;
-    return offset;
+    // Marks and joined sequences go with the character they belong to.
+    return velmoor::NextGraphemeBoundary(fText.c_str(), TextLength(), offset);
 }
 
 int32 BTextView::_PreviousOffset(int32 offset) const
 {
     if (offset <= 0)
         return 0;
-    offset--;
-    while (offset > 0 && IsContinuation(fText[offset]))
-        offset--;
-    return offset;
+    return velmoor::PreviousGraphemeBoundary(fText.c_str(), TextLength(), offset);
 }
 
 int32 BTextView::_WordStart(int32 offset) const

@@ -4,6 +4,7 @@
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
+#include <hb.h>
 #include FT_FREETYPE_H
 
 #include <cmath>
@@ -239,6 +240,54 @@ cairo_font_face_t* FaceOf(const FontFile& file)
     return face;
 }
 
+// Faces of fallback fonts, by file and size; never destroyed, like the others.
+std::map<std::tuple<std::string, int32, float>, std::shared_ptr<FontFace>>& FallbackFaces()
+{
+    static auto* faces =
+        new std::map<std::tuple<std::string, int32, float>, std::shared_ptr<FontFace>>;
+    return *faces;
+}
+
+// The font fontconfig prefers for a character in place of the family.
+bool FallbackWithFontconfig(const std::string& family, uint16 face, uint32 code, FontFile* file)
+{
+    PatternPtr pattern(FcPatternCreate());
+    FcCharSet* wanted = FcCharSetCreate();
+    if (!pattern || wanted == nullptr) {
+        if (wanted != nullptr)
+            FcCharSetDestroy(wanted);
+        return false;
+    }
+    FcPatternAddString(
+        pattern.get(), FC_FAMILY,
+        reinterpret_cast<const FcChar8*>(family.empty() ? "sans-serif" : family.c_str()));
+    if (face & B_BOLD_FACE)
+        FcPatternAddInteger(pattern.get(), FC_WEIGHT, FC_WEIGHT_BOLD);
+    if (face & B_ITALIC_FACE)
+        FcPatternAddInteger(pattern.get(), FC_SLANT, FC_SLANT_ITALIC);
+    FcCharSetAddChar(wanted, code);
+    FcPatternAddCharSet(pattern.get(), FC_CHARSET, wanted);
+    FcCharSetDestroy(wanted);
+    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+    FcDefaultSubstitute(pattern.get());
+    FcResult result = FcResultNoMatch;
+    PatternPtr matched(FcFontMatch(nullptr, pattern.get(), &result));
+    if (result != FcResultMatch || !matched)
+        return false;
+    FcCharSet* has = nullptr;
+    if (FcPatternGetCharSet(matched.get(), FC_CHARSET, 0, &has) != FcResultMatch ||
+        !FcCharSetHasChar(has, code))
+        return false;
+    file->path = PatternString(matched.get(), FC_FILE);
+    int index = 0;
+    FcPatternGetInteger(matched.get(), FC_INDEX, 0, &index);
+    file->index = index;
+    file->family = PatternString(matched.get(), FC_FAMILY);
+    file->style = PatternString(matched.get(), FC_STYLE);
+    file->modified = ModificationTime(file->path);
+    return !file->path.empty() && file->modified >= 0;
+}
+
 } // namespace
 
 namespace {
@@ -320,6 +369,17 @@ std::shared_ptr<FontFace> FontFace::Get(const std::string& family, const std::st
     FontFile file;
     if (!Resolve(family, style, styleFace, &file))
         return nullptr;
+    std::shared_ptr<FontFace> result = _Make(file, size);
+    if (!result)
+        return nullptr;
+    result->fStyleFace = styleFace;
+    Faces().emplace(key, result);
+    return result;
+}
+
+// With sFacesMutex held.
+std::shared_ptr<FontFace> FontFace::_Make(const FontFile& file, float size)
+{
     cairo_font_face_t* fontFace = FaceOf(file);
     if (fontFace == nullptr)
         return nullptr;
@@ -349,8 +409,44 @@ std::shared_ptr<FontFace> FontFace::Get(const std::string& family, const std::st
         static_cast<float>(std::max(0.0, extents.height - extents.ascent - extents.descent));
     result->fFamily = file.family;
     result->fStyle = file.style;
-    Faces().emplace(key, result);
+    result->fFile = file;
+    result->fSize = size;
     return result;
+}
+
+const FontFace* FontFace::_FallbackFor(uint32 code) const
+{
+    std::lock_guard<std::mutex> lock(sFacesMutex);
+    auto known = fFallbacks.find(code);
+    if (known != fFallbacks.end())
+        return known->second;
+    const FontFace* chosen = nullptr;
+    // A font already taken for another character is tried before fontconfig is asked.
+    for (const auto& [character, fallback] : fFallbacks) {
+        if (fallback != nullptr && fallback->_HasCharacter(code)) {
+            chosen = fallback;
+            break;
+        }
+    }
+    if (chosen == nullptr) {
+        FontFile file;
+        if (FallbackWithFontconfig(fFamily, fStyleFace, code, &file) &&
+            (file.path != fFile.path || file.index != fFile.index)) {
+            auto fileKey = std::make_tuple(file.path, file.index, fSize);
+            auto made = FallbackFaces().find(fileKey);
+            if (made == FallbackFaces().end()) {
+                std::shared_ptr<FontFace> face = _Make(file, fSize);
+                if (face) {
+                    face->fStyleFace = fStyleFace;
+                    made = FallbackFaces().emplace(fileKey, face).first;
+                }
+            }
+            if (made != FallbackFaces().end() && made->second->_HasCharacter(code))
+                chosen = made->second.get();
+        }
+    }
+    fFallbacks[code] = chosen;
+    return chosen;
 }
 
 bool FontFace::HasFamily(const std::string& family)
@@ -370,12 +466,16 @@ bool FontFace::HasFamily(const std::string& family)
 FontFace::~FontFace()
 {
     cairo_scaled_font_destroy(fScaledFont);
+    if (fShaper != nullptr)
+        hb_font_destroy(fShaper);
 }
 
 float FontFace::StringWidth(const char* text, int32 length) const
 {
     if (text == nullptr || length <= 0 || fScaledFont == nullptr)
         return 0;
+    if (NeedsShaping(text, length))
+        return Layout(text, length).advance;
     cairo_glyph_t* glyphs = nullptr;
     int glyphCount = 0;
     if (cairo_scaled_font_text_to_glyphs(fScaledFont, 0, 0, text, length, &glyphs, &glyphCount,

@@ -8,9 +8,12 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 typedef struct _cairo_scaled_font cairo_scaled_font_t;
+struct hb_font_t;
 
 namespace velmoor {
 
@@ -33,6 +36,50 @@ bool ParseFontCache(const std::string& text, const std::string& signature,
 std::string FormatFontCache(const std::string& signature,
                             const std::map<std::string, FontFile>& entries);
 
+class FontFace;
+
+// One glyph of a font, placed from the text's origin on its baseline (y grows down).
+struct PlacedGlyph
+{
+    uint32 index = 0;
+    double x = 0;
+    double y = 0;
+};
+
+struct GlyphRun
+{
+    const FontFace* face = nullptr;
+    std::vector<PlacedGlyph> glyphs;
+};
+
+// The bytes [start, end) of the text drawn between left and right: a grapheme cluster or a
+// ligature of several.
+struct TextCluster
+{
+    int32 start = 0;
+    int32 end = 0;
+    float left = 0;
+    float right = 0;
+    bool rightToLeft = false;
+};
+
+// Shaped text on one line: runs in visual order, clusters in logical (byte) order.
+struct TextLayout
+{
+    std::vector<GlyphRun> runs;
+    std::vector<TextCluster> clusters;
+    float advance = 0;
+};
+
+// Whether the text needs more than one glyph per character laid left to right: anything from
+// the combining marks (U+0300) on. Text below that keeps the direct path, and so its metrics.
+bool NeedsShaping(const char* text, int32 length);
+
+// Grapheme cluster boundaries of UTF-8 text (a base with its marks, CR LF, emoji sequences,
+// flag pairs), for moving a caret and selecting.
+int32 NextGraphemeBoundary(const char* text, int32 length, int32 offset);
+int32 PreviousGraphemeBoundary(const char* text, int32 length, int32 offset);
+
 class FontFace
 {
 public:
@@ -49,13 +96,28 @@ public:
     cairo_scaled_font_t* ScaledFont() const { return fScaledFont; }
     const font_height& Height() const { return fHeight; }
     float StringWidth(const char* text, int32 length) const;
+    // Shaped with HarfBuzz in the order FriBidi gives; characters this font lacks come from a
+    // fallback font fontconfig chooses, looked up when first missing.
+    TextLayout Layout(const char* text, int32 length) const;
+    // Where a caret before the byte offset is drawn, from the text's origin.
+    float CaretPosition(const char* text, int32 length, int32 offset) const;
     const std::string& Family() const { return fFamily; }
     const std::string& Style() const { return fStyle; }
 
 private:
     FontFace() = default;
+    static std::shared_ptr<FontFace> _Make(const FontFile& file, float size);
+    hb_font_t* _Shaper() const;
+    bool _HasCharacter(uint32 code) const;
+    const FontFace* _FallbackFor(uint32 code) const;
 
     cairo_scaled_font_t* fScaledFont = nullptr;
+    FontFile fFile;
+    float fSize = 12;
+    uint16 fStyleFace = 0;
+    mutable std::once_flag fShaperOnce;
+    mutable hb_font_t* fShaper = nullptr;
+    mutable std::map<uint32, const FontFace*> fFallbacks;
     font_height fHeight = {0, 0, 0};
     std::string fFamily;
     std::string fStyle;

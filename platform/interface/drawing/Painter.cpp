@@ -656,35 +656,75 @@ float Painter::DrawString(FontFace* face, const char* text, int32 length, float 
     cairo_scaled_font_t* font = face->ScaledFont();
     if (font == nullptr)
         return 0;
-    cairo_glyph_t* glyphs = nullptr;
-    int glyphCount = 0;
-    if (cairo_scaled_font_text_to_glyphs(font, x, y, text, length, &glyphs, &glyphCount, nullptr,
-                                         nullptr, nullptr) != CAIRO_STATUS_SUCCESS)
-        return 0;
-    cairo_text_extents_t extents;
-    cairo_scaled_font_glyph_extents(font, glyphs, glyphCount, &extents);
-    float advance = static_cast<float>(extents.x_advance);
-    if (fTarget != nullptr && fClip != nullptr && glyphCount > 0 && extents.width > 0) {
-        clipping_rect ink = {
-            static_cast<int32>(std::floor(x + extents.x_bearing)) - 1,
-            static_cast<int32>(std::floor(y + extents.y_bearing)) - 1,
-            static_cast<int32>(std::ceil(x + extents.x_bearing + extents.width)) + 1,
-            static_cast<int32>(std::ceil(y + extents.y_bearing + extents.height)) + 1};
-        clipping_rect area = Intersect(ink, fClip->FrameInt());
-        if (!IsEmpty(area)) {
-            int32 stride = 0;
-            const uint8* mask = RenderMask(area, &stride, [&](cairo_t* cr) {
-                cairo_set_scaled_font(cr, font);
-                cairo_show_glyphs(cr, glyphs, glyphCount);
-            });
-            if (mask != nullptr) {
-                PaintStyle textStyle = style;
-                textStyle.pat = B_SOLID_HIGH;
-                _CompositeMask(mask, stride, area, textStyle);
-            }
+    struct Run
+    {
+        cairo_scaled_font_t* font;
+        std::vector<cairo_glyph_t> glyphs;
+    };
+    std::vector<Run> runs;
+    float advance = 0;
+    if (!NeedsShaping(text, length)) {
+        cairo_glyph_t* glyphs = nullptr;
+        int glyphCount = 0;
+        if (cairo_scaled_font_text_to_glyphs(font, x, y, text, length, &glyphs, &glyphCount,
+                                             nullptr, nullptr, nullptr) != CAIRO_STATUS_SUCCESS)
+            return 0;
+        runs.push_back({font, std::vector<cairo_glyph_t>(glyphs, glyphs + glyphCount)});
+        cairo_glyph_free(glyphs);
+        cairo_text_extents_t extents;
+        cairo_scaled_font_glyph_extents(font, runs[0].glyphs.data(), glyphCount, &extents);
+        advance = static_cast<float>(extents.x_advance);
+    } else {
+        TextLayout layout = face->Layout(text, length);
+        for (const GlyphRun& shaped : layout.runs) {
+            Run run{shaped.face->ScaledFont(), {}};
+            for (const PlacedGlyph& glyph : shaped.glyphs)
+                run.glyphs.push_back({glyph.index, x + glyph.x, y + glyph.y});
+            runs.push_back(std::move(run));
         }
+        advance = layout.advance;
     }
-    cairo_glyph_free(glyphs);
+    if (fTarget == nullptr || fClip == nullptr)
+        return advance;
+    clipping_rect ink = {0, 0, -1, -1};
+    for (const Run& run : runs) {
+        if (run.glyphs.empty() || run.font == nullptr)
+            continue;
+        cairo_text_extents_t extents;
+        cairo_scaled_font_glyph_extents(run.font, run.glyphs.data(),
+                                        static_cast<int>(run.glyphs.size()), &extents);
+        if (!(extents.width > 0))
+            continue;
+        // Extents are from the first glyph's origin.
+        double originX = run.glyphs[0].x;
+        double originY = run.glyphs[0].y;
+        clipping_rect box = {
+            static_cast<int32>(std::floor(originX + extents.x_bearing)) - 1,
+            static_cast<int32>(std::floor(originY + extents.y_bearing)) - 1,
+            static_cast<int32>(std::ceil(originX + extents.x_bearing + extents.width)) + 1,
+            static_cast<int32>(std::ceil(originY + extents.y_bearing + extents.height)) + 1};
+        ink = IsEmpty(ink)
+                  ? box
+                  : clipping_rect{std::min(ink.left, box.left), std::min(ink.top, box.top),
+                                  std::max(ink.right, box.right), std::max(ink.bottom, box.bottom)};
+    }
+    clipping_rect area = Intersect(ink, fClip->FrameInt());
+    if (IsEmpty(ink) || IsEmpty(area))
+        return advance;
+    int32 stride = 0;
+    const uint8* mask = RenderMask(area, &stride, [&](cairo_t* cr) {
+        for (const Run& run : runs) {
+            if (run.glyphs.empty() || run.font == nullptr)
+                continue;
+            cairo_set_scaled_font(cr, run.font);
+            cairo_show_glyphs(cr, run.glyphs.data(), static_cast<int>(run.glyphs.size()));
+        }
+    });
+    if (mask != nullptr) {
+        PaintStyle textStyle = style;
+        textStyle.pat = B_SOLID_HIGH;
+        _CompositeMask(mask, stride, area, textStyle);
+    }
     return advance;
 }
 

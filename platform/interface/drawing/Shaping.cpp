@@ -1,0 +1,365 @@
+// Text in any script: characters ordered by FriBidi, split into runs of one level, font and
+// script, and each run shaped by HarfBuzz.
+#include "interface/drawing/FontEngine.h"
+
+#include <cairo.h>
+#include <fribidi.h>
+#include <hb.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace velmoor {
+
+namespace {
+
+struct Decoded
+{
+    std::vector<uint32> codes;
+    std::vector<int32> offsets; // the byte each character starts at, and the length at the end
+};
+
+// Malformed bytes become U+FFFD, one each, so every byte belongs to a character.
+Decoded Decode(const char* text, int32 length)
+{
+    Decoded decoded;
+    const uint8* bytes = reinterpret_cast<const uint8*>(text);
+    int32 i = 0;
+    while (i < length) {
+        uint8 first = bytes[i];
+        int32 count = first < 0x80    ? 1
+                      : first >= 0xF0 ? 4
+                      : first >= 0xE0 ? 3
+                      : first >= 0xC2 ? 2
+                                      : 0;
+        uint32 code = 0xFFFD;
+        if (count == 1) {
+            code = first;
+        } else if (count > 1 && i + count <= length) {
+            code = first & (0x7F >> count);
+            bool valid = true;
+            for (int32 k = 1; k < count; k++) {
+                if ((bytes[i + k] & 0xC0) != 0x80) {
+                    valid = false;
+                    break;
+                }
+                code = (code << 6) | (bytes[i + k] & 0x3F);
+            }
+            if (!valid || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+                count = 0, code = 0xFFFD;
+        } else {
+            count = 0;
+        }
+        decoded.codes.push_back(code);
+        decoded.offsets.push_back(i);
+        i += count > 0 ? count : 1;
+    }
+    decoded.offsets.push_back(length);
+    return decoded;
+}
+
+bool IsMark(uint32 code)
+{
+    hb_unicode_general_category_t category =
+        hb_unicode_general_category(hb_unicode_funcs_get_default(), code);
+    return category == HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK ||
+           category == HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK ||
+           category == HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK;
+}
+
+// What stays with the character before it in a grapheme cluster.
+bool Extends(uint32 code)
+{
+    return IsMark(code) || code == 0x200C || code == 0x200D || (code >= 0xFE00 && code <= 0xFE0F) ||
+           (code >= 0x1F3FB && code <= 0x1F3FF) || (code >= 0xE0020 && code <= 0xE007F) ||
+           (code >= 0xE0100 && code <= 0xE01EF);
+}
+
+bool IsPictographic(uint32 code)
+{
+    return (code >= 0x2600 && code <= 0x27BF) || (code >= 0x1F000 && code <= 0x1FAFF);
+}
+
+bool IsRegionalIndicator(uint32 code)
+{
+    return code >= 0x1F1E6 && code <= 0x1F1FF;
+}
+
+// The character index after the cluster that starts at index i.
+size_t ClusterEnd(const std::vector<uint32>& codes, size_t i)
+{
+    size_t n = codes.size();
+    if (i >= n)
+        return n;
+    if (codes[i] == '\r' && i + 1 < n && codes[i + 1] == '\n')
+        return i + 2;
+    if (codes[i] < 0x20 || codes[i] == 0x7F)
+        return i + 1;
+    size_t j = i + 1;
+    if (IsRegionalIndicator(codes[i]) && j < n && IsRegionalIndicator(codes[j]))
+        j++;
+    while (j < n) {
+        if (Extends(codes[j])) {
+            // An emoji joined to the next one by ZWJ makes one cluster with it.
+            if (codes[j] == 0x200D && j + 1 < n && IsPictographic(codes[j + 1]))
+                j++;
+            j++;
+        } else {
+            break;
+        }
+    }
+    return j;
+}
+
+} // namespace
+
+bool NeedsShaping(const char* text, int32 length)
+{
+    for (int32 i = 0; i < length; i++) {
+        if (static_cast<uint8>(text[i]) >= 0xCC)
+            return true;
+    }
+    return false;
+}
+
+int32 NextGraphemeBoundary(const char* text, int32 length, int32 offset)
+{
+    if (offset >= length)
+        return length;
+    Decoded decoded = Decode(text, length);
+    for (size_t i = 0; i < decoded.codes.size(); i = ClusterEnd(decoded.codes, i)) {
+        int32 end = decoded.offsets[ClusterEnd(decoded.codes, i)];
+        if (end > offset)
+            return end;
+    }
+    return length;
+}
+
+int32 PreviousGraphemeBoundary(const char* text, int32 length, int32 offset)
+{
+    if (offset <= 0)
+        return 0;
+    Decoded decoded = Decode(text, length);
+    int32 previous = 0;
+    for (size_t i = 0; i < decoded.codes.size(); i = ClusterEnd(decoded.codes, i)) {
+        if (decoded.offsets[i] >= offset)
+            break;
+        previous = decoded.offsets[i];
+    }
+    return previous;
+}
+
+hb_font_t* FontFace::_Shaper() const
+{
+    std::call_once(fShaperOnce, [this] {
+        hb_blob_t* blob = hb_blob_create_from_file_or_fail(fFile.path.c_str());
+        if (blob == nullptr)
+            return;
+        hb_face_t* face = hb_face_create(blob, static_cast<unsigned>(fFile.index));
+        hb_blob_destroy(blob);
+        hb_font_t* parent = hb_font_create(face);
+        hb_face_destroy(face);
+        int scale = static_cast<int>(std::lround(fSize * 64));
+        hb_font_set_scale(parent, scale, scale);
+        // Advances as cairo gives them (whole pixels, hinted), so a word measures and draws
+        // the same in shaped text as on the direct path.
+        static hb_font_funcs_t* funcs = [] {
+            hb_font_funcs_t* made = hb_font_funcs_create();
+            hb_font_funcs_set_glyph_h_advance_func(
+                made,
+                [](hb_font_t*, void* data, hb_codepoint_t glyph, void*) -> hb_position_t {
+                    auto* self = static_cast<const FontFace*>(data);
+                    cairo_glyph_t one = {glyph, 0, 0};
+                    cairo_text_extents_t extents;
+                    cairo_scaled_font_glyph_extents(self->fScaledFont, &one, 1, &extents);
+                    return static_cast<hb_position_t>(std::lround(extents.x_advance * 64));
+                },
+                nullptr, nullptr);
+            hb_font_funcs_make_immutable(made);
+            return made;
+        }();
+        hb_font_t* font = hb_font_create_sub_font(parent);
+        hb_font_destroy(parent);
+        hb_font_set_funcs(font, funcs, const_cast<FontFace*>(this), nullptr);
+        hb_font_make_immutable(font);
+        fShaper = font;
+    });
+    return fShaper;
+}
+
+bool FontFace::_HasCharacter(uint32 code) const
+{
+    hb_font_t* font = _Shaper();
+    hb_codepoint_t glyph = 0;
+    return font != nullptr && hb_font_get_nominal_glyph(font, code, &glyph) && glyph != 0;
+}
+
+TextLayout FontFace::Layout(const char* text, int32 length) const
+{
+    TextLayout layout;
+    if (text == nullptr || length <= 0 || _Shaper() == nullptr)
+        return layout;
+    Decoded decoded = Decode(text, length);
+    size_t n = decoded.codes.size();
+
+    std::vector<FriBidiCharType> types(n);
+    std::vector<FriBidiBracketType> brackets(n);
+    std::vector<FriBidiLevel> levels(n, 0);
+    const FriBidiChar* codes = reinterpret_cast<const FriBidiChar*>(decoded.codes.data());
+    fribidi_get_bidi_types(codes, static_cast<FriBidiStrIndex>(n), types.data());
+    fribidi_get_bracket_types(codes, static_cast<FriBidiStrIndex>(n), types.data(),
+                              brackets.data());
+    FriBidiParType direction = FRIBIDI_PAR_ON;
+    if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(),
+                                            static_cast<FriBidiStrIndex>(n), &direction,
+                                            levels.data()) == 0)
+        std::fill(levels.begin(), levels.end(), 0);
+
+    // Each character's font (a mark keeps its base's) and script (common characters take the
+    // script around them).
+    hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
+    std::vector<const FontFace*> fonts(n, this);
+    std::vector<hb_script_t> scripts(n, HB_SCRIPT_COMMON);
+    for (size_t i = 0; i < n; i++) {
+        uint32 code = decoded.codes[i];
+        if (i > 0 && Extends(code)) {
+            fonts[i] = fonts[i - 1];
+        } else if (code >= 0x20 && !_HasCharacter(code)) {
+            const FontFace* fallback = _FallbackFor(code);
+            if (fallback != nullptr)
+                fonts[i] = fallback;
+        }
+        scripts[i] = hb_unicode_script(unicode, code);
+    }
+    hb_script_t last = HB_SCRIPT_COMMON;
+    for (size_t i = 0; i < n; i++) {
+        if (scripts[i] == HB_SCRIPT_COMMON || scripts[i] == HB_SCRIPT_INHERITED ||
+            scripts[i] == HB_SCRIPT_UNKNOWN)
+            scripts[i] = last;
+        else
+            last = scripts[i];
+    }
+    for (size_t i = n; i-- > 0;) {
+        if (scripts[i] == HB_SCRIPT_COMMON)
+            scripts[i] = last == HB_SCRIPT_COMMON ? HB_SCRIPT_LATIN : last;
+        else
+            last = scripts[i];
+    }
+
+    struct Run
+    {
+        size_t start;
+        size_t end;
+        FriBidiLevel level;
+    };
+    std::vector<Run> runs;
+    for (size_t i = 0; i < n;) {
+        size_t j = i + 1;
+        while (j < n && levels[j] == levels[i] && fonts[j] == fonts[i] && scripts[j] == scripts[i])
+            j++;
+        runs.push_back({i, j, levels[i]});
+        i = j;
+    }
+    // Visual order: from the highest level down to the lowest odd one, every sequence of runs
+    // at that level or above is reversed.
+    int highest = 0;
+    int lowestOdd = 1000;
+    for (const Run& run : runs) {
+        highest = std::max(highest, int(run.level));
+        if (run.level & 1)
+            lowestOdd = std::min(lowestOdd, int(run.level));
+    }
+    for (int level = highest; level >= lowestOdd && level > 0; level--) {
+        for (size_t i = 0; i < runs.size();) {
+            if (runs[i].level < level) {
+                i++;
+                continue;
+            }
+            size_t j = i;
+            while (j < runs.size() && runs[j].level >= level)
+                j++;
+            std::reverse(runs.begin() + static_cast<std::ptrdiff_t>(i),
+                         runs.begin() + static_cast<std::ptrdiff_t>(j));
+            i = j;
+        }
+    }
+
+    hb_buffer_t* buffer = hb_buffer_create();
+    double pen = 0;
+    for (const Run& run : runs) {
+        const FontFace* face = fonts[run.start];
+        hb_font_t* font = face->_Shaper();
+        int32 first = decoded.offsets[run.start];
+        int32 end = decoded.offsets[run.end];
+        bool rightToLeft = (run.level & 1) != 0;
+        hb_buffer_clear_contents(buffer);
+        hb_buffer_add_utf8(buffer, text, length, static_cast<unsigned>(first), end - first);
+        hb_buffer_set_direction(buffer, rightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+        hb_buffer_set_script(buffer, scripts[run.start]);
+        hb_buffer_set_language(buffer, hb_language_get_default());
+        // Kerning is left out as on the direct path; joining and mark placement stay.
+        static const hb_feature_t kNoKerning = {HB_TAG('k', 'e', 'r', 'n'), 0, 0, ~0u};
+        hb_shape(font, buffer, &kNoKerning, 1);
+        unsigned count = 0;
+        hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+        hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+
+        GlyphRun glyphs;
+        glyphs.face = face;
+        std::vector<TextCluster> clusters;
+        for (unsigned g = 0; g < count; g++) {
+            double advance = positions[g].x_advance / 64.0;
+            glyphs.glyphs.push_back({infos[g].codepoint, pen + positions[g].x_offset / 64.0,
+                                     -positions[g].y_offset / 64.0});
+            int32 cluster = static_cast<int32>(infos[g].cluster);
+            if (clusters.empty() || clusters.back().start != cluster) {
+                clusters.push_back({cluster, end, static_cast<float>(pen),
+                                    static_cast<float>(pen + advance), rightToLeft});
+            } else {
+                clusters.back().right = static_cast<float>(pen + advance);
+            }
+            pen += advance;
+        }
+        std::sort(clusters.begin(), clusters.end(),
+                  [](const TextCluster& a, const TextCluster& b) { return a.start < b.start; });
+        for (size_t c = 0; c + 1 < clusters.size(); c++)
+            clusters[c].end = clusters[c + 1].start;
+        layout.clusters.insert(layout.clusters.end(), clusters.begin(), clusters.end());
+        layout.runs.push_back(std::move(glyphs));
+    }
+    hb_buffer_destroy(buffer);
+    std::sort(layout.clusters.begin(), layout.clusters.end(),
+              [](const TextCluster& a, const TextCluster& b) { return a.start < b.start; });
+    layout.advance = static_cast<float>(pen);
+    return layout;
+}
+
+float FontFace::CaretPosition(const char* text, int32 length, int32 offset) const
+{
+    if (text == nullptr || length <= 0 || offset <= 0)
+        offset = 0;
+    if (text == nullptr || length <= 0)
+        return 0;
+    if (!NeedsShaping(text, length))
+        return StringWidth(text, std::min(offset, length));
+    TextLayout layout = Layout(text, length);
+    if (layout.clusters.empty())
+        return 0;
+    if (offset >= length) {
+        const TextCluster& end = layout.clusters.back();
+        return end.rightToLeft ? end.left : end.right;
+    }
+    for (const TextCluster& cluster : layout.clusters) {
+        if (offset >= cluster.end)
+            continue;
+        // Inside a ligature the caret goes in proportion to the bytes before it.
+        float part = cluster.end > cluster.start
+                         ? float(offset - cluster.start) / float(cluster.end - cluster.start)
+                         : 0;
+        float width = cluster.right - cluster.left;
+        return cluster.rightToLeft ? cluster.right - part * width : cluster.left + part * width;
+    }
+    return layout.advance;
+}
+
+} // namespace velmoor
