@@ -8,6 +8,7 @@
 #include "Hexagon.h"
 
 #include <AppDefs.h>
+#include <LayoutBuilder.h>
 #include <Message.h>
 #include <TextControl.h>
 #include <TextView.h>
@@ -27,6 +28,7 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <vector>
 
 using namespace picker_test;
@@ -154,6 +156,33 @@ std::vector<bool> Ink(const Image& image)
                       200);
     }
     return ink;
+}
+
+// The standalone window as the program builds it: the view alone in a titled window.
+ApiaryPanel MeasureStandalone()
+{
+    ApiaryPanel layout;
+    auto* apiary = new Apiary(make_color(255, 0, 0));
+    std::vector<Hexagon*> cells;
+    for (int32 i = 0; i < apiary->CountChildren(); i++) {
+        if (auto* cell = dynamic_cast<Hexagon*>(apiary->ChildAt(i)))
+            cells.push_back(cell);
+    }
+    auto* window = new BWindow(BRect(100, 100, 100, 100), "Apiary", B_TITLED_WINDOW,
+                               B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_AUTO_UPDATE_SIZE_LIMITS);
+    BLayoutBuilder::Group<>(window, B_VERTICAL, 0.0f).Add(apiary);
+    window->Lock();
+    window->Layout(true);
+    layout.width = window->Bounds().IntegerWidth() + 1;
+    layout.height = window->Bounds().IntegerHeight() + 1;
+    for (Hexagon* cell : cells) {
+        BRect frame = cell->ConvertToScreen(cell->Bounds());
+        frame.OffsetBy(-window->Frame().left, -window->Frame().top);
+        layout.cells.push_back(frame);
+        layout.colors.push_back(cell->Color());
+    }
+    window->Quit();
+    return layout;
 }
 
 class ApiaryInputTest : public ::testing::TestWithParam<bool>
@@ -534,6 +563,34 @@ TEST_P(ApiaryInputTest, RefusedCharactersAndTooFewDigitsChangeNothing)
     EXPECT_TRUE(ShowsSelected(panel, 2, true));
     std::vector<Received> reports = Settled("well");
     EXPECT_TRUE(reports.empty()) << Describe(reports);
+}
+
+// Started without a client: a titled window "Apiary" at (100, 100) with the view alone, red
+// selected; a press there reports to no one; closing it ends the program.
+TEST_P(BareApiaryInputTest, StartedAloneItShowsItsOwnWindowAndEndsWithIt)
+{
+    velmoor::test::TestProgram apiary(*fServer, {APIARY_PATH});
+    xcb_window_t window = fServer->WaitForWindow("Apiary");
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(fServer->WaitForGeometry(window, [](const velmoor::test::WindowGeometry& g) {
+        return g.viewable && g.x == 100 && g.y == 100;
+    }));
+    Panel alone;
+    alone.window = window;
+    alone.geometry = fServer->Geometry(window);
+    // The view alone: the cells lie where they lie in the panel, less the panel's own margin.
+    ApiaryPanel standalone = MeasureStandalone();
+    EXPECT_EQ(alone.geometry.width, standalone.width);
+    EXPECT_EQ(alone.geometry.height, standalone.height);
+    fLayout = standalone;
+    EXPECT_TRUE(ShowsSelected(alone, 117, true)) << "red, the default color";
+    ClickCell(alone, 63);
+    EXPECT_TRUE(ShowsSelected(alone, 63, true));
+    EXPECT_TRUE(ShowsSelected(alone, 117, false));
+    fServer->RequestClose(window);
+    int status = -1;
+    EXPECT_TRUE(apiary.WaitForExit(&status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManager, ApiaryInputTest, ::testing::Bool(),

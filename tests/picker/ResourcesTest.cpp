@@ -24,6 +24,7 @@ struct PickerResources
 };
 
 const PickerResources kPrograms[] = {
+    {"Apiary", APIARY_PATH, "application/x-vnd.Velmoor-Apiary"},
     {"Tintbar", TINTBAR_PATH, "application/x-vnd.Velmoor-Tintbar"},
     {"Waxbox", WAXBOX_PATH, "application/x-vnd.Velmoor-Waxbox"},
     {"Sketchtin", SKETCHTIN_PATH, "application/x-vnd.Velmoor-Sketchtin"},
