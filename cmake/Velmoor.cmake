@@ -74,6 +74,21 @@ function(velmoor_target_defaults target)
     endforeach()
 endfunction()
 
+# How the shared library is built so that a program starts quickly: calls and vtable entries
+# inside the library bind to the library itself at link time instead of through the dynamic
+# loader's symbol lookup (functions only; data keeps one copy across the program, which copy
+# relocations need), inline members are not exported, and sections and libraries nothing uses
+# are left out. The library stays shared and the C++ runtime with it. Either list given empty
+# on the command line (-DVELMOOR_LIBRARY_LINK_OPTIONS=) builds without, to measure against.
+if(NOT DEFINED VELMOOR_LIBRARY_COMPILE_OPTIONS)
+    set(VELMOOR_LIBRARY_COMPILE_OPTIONS -fvisibility-inlines-hidden -fno-semantic-interposition
+        -ffunction-sections -fdata-sections)
+endif()
+if(NOT DEFINED VELMOOR_LIBRARY_LINK_OPTIONS)
+    set(VELMOOR_LIBRARY_LINK_OPTIONS -Wl,-Bsymbolic-functions -Wl,--gc-sections -Wl,--as-needed
+        -Wl,-O1)
+endif()
+
 if(VELMOOR_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
         -fno-sanitize-recover=undefined)

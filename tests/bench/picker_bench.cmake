@@ -1,4 +1,5 @@
-# picker_bench launches the real pickers on a private X server, and beside them a minimal GTK 3
+# picker_bench launches the real pickers on a private X server, and beside them a bare xcb
+# program (bare_xcb_window.c) and a minimal GTK 3
 # program with a GtkColorChooserDialog when GTK 3 is there (libgtk-3-dev); without it that row
 # is skipped with its reason. A picker is one name here (its program and its NAME_views
 # library) and one row in picker_bench.cpp.
@@ -13,6 +14,14 @@ if(TARGET picker_bench)
         endif()
     endforeach()
     target_link_libraries(picker_bench PRIVATE velmoor_display_harness velmoor_test_environment)
+    # Only libxcb, so that it loads no more than such a program needs.
+    pkg_check_modules(BENCH_BARE_XCB REQUIRED IMPORTED_TARGET xcb)
+    add_executable(bare_xcb_window bare_xcb_window.c)
+    velmoor_target_defaults(bare_xcb_window)
+    target_link_libraries(bare_xcb_window PRIVATE PkgConfig::BENCH_BARE_XCB)
+    add_dependencies(picker_bench bare_xcb_window)
+    target_compile_definitions(picker_bench PRIVATE
+        BARE_XCB_PATH="$<TARGET_FILE:bare_xcb_window>")
     pkg_check_modules(BENCH_GTK3 IMPORTED_TARGET gtk+-3.0)
     if(BENCH_GTK3_FOUND)
         add_executable(gtk_color_chooser gtk_color_chooser.c)

@@ -4,7 +4,9 @@
 // to the client's receipt of the change, and the picker's peak resident memory. Beside them,
 // in the same run and interleaved with them, the same start-to-painted time and peak memory
 // of a minimal GTK 3 program that opens a GtkColorChooserDialog. Printed as medians and as
-// ratios to Tintbar, the first picker, and to the GTK program.
+// ratios to Tintbar, the first picker, and to the GTK program. Also beside them: a bare xcb
+// program's spawn to its window painted (what the machine takes to start a process and paint),
+// and Tintbar started with the platform's font cache removed first.
 //
 // A picker is one row of kPickers (and one name in picker_bench.cmake).
 //
@@ -346,19 +348,22 @@ void RunPickerRound(velmoor::test::DisplayServer& server, Client* client, const 
         snooze(1000);
 }
 
-void RunGtkRound(const velmoor::test::DisplayServer& server, Figures* figures)
+// Spawns a program whose window has the title, and measures until that window is painted in
+// full; the program is then ended.
+void RunSpawnedRound(const velmoor::test::DisplayServer& server, const char* path,
+                     std::vector<const char*> arguments, const char* title, Figures* figures)
 {
-#ifdef GTK_CHOOSER_PATH
     PaintWatch watch(server.Display().c_str());
-    const char* arguments[] = {GTK_CHOOSER_PATH, kGtkTitle, nullptr};
+    arguments.insert(arguments.begin(), path);
+    arguments.push_back(nullptr);
     pid_t child = -1;
     bigtime_t start = system_time();
-    if (posix_spawn(&child, GTK_CHOOSER_PATH, nullptr, nullptr, const_cast<char* const*>(arguments),
+    if (posix_spawn(&child, path, nullptr, nullptr, const_cast<char* const*>(arguments.data()),
                     environ) != 0) {
         figures->failures++;
         return;
     }
-    PaintTimes paint = watch.WaitForPaint(kGtkTitle, kTimeout);
+    PaintTimes paint = watch.WaitForPaint(title, kTimeout);
     kill(child, SIGTERM);
     int status;
     rusage usage = {};
@@ -369,10 +374,33 @@ void RunGtkRound(const velmoor::test::DisplayServer& server, Figures* figures)
     }
     figures->painted.push_back((paint.painted - start) / 1000.0);
     figures->memory.push_back(velmoor::bench::PeakResidentBytes(usage) / 1048576.0);
+}
+
+void RunGtkRound(const velmoor::test::DisplayServer& server, Figures* figures)
+{
+#ifdef GTK_CHOOSER_PATH
+    RunSpawnedRound(server, GTK_CHOOSER_PATH, {kGtkTitle}, kGtkTitle, figures);
 #else
     (void)server;
     (void)figures;
 #endif
+}
+
+// A window of about a panel's size.
+void RunBareRound(const velmoor::test::DisplayServer& server, Figures* figures)
+{
+    RunSpawnedRound(server, BARE_XCB_PATH, {"Bench bare xcb", "360", "220"}, "Bench bare xcb",
+                    figures);
+}
+
+std::string FontCachePath()
+{
+    const char* cache = getenv("XDG_CACHE_HOME");
+    std::string root =
+        cache != nullptr && cache[0] == '/'
+            ? std::string(cache)
+            : std::string(getenv("HOME") != nullptr ? getenv("HOME") : "") + "/.cache";
+    return root + "/velmoor/font-cache";
 }
 
 } // namespace
@@ -414,7 +442,7 @@ int main(int argc, char** argv)
     client->Run();
 
     std::vector<Figures> pickers(kPickerCount), warmPickers(kPickerCount);
-    Figures gtk, warmGtk;
+    Figures gtk, warmGtk, bare, warmBare, coldFonts;
     // The first round of each warms the caches and is not counted.
     for (int round = 0; round <= rounds; round++) {
         for (size_t i = 0; i < kPickerCount; i++) {
@@ -422,6 +450,11 @@ int main(int argc, char** argv)
                            round == 0 ? &warmPickers[i] : &pickers[i]);
         }
         RunGtkRound(server, round == 0 ? &warmGtk : &gtk);
+        RunBareRound(server, round == 0 ? &warmBare : &bare);
+        if (round > 0) {
+            unlink(FontCachePath().c_str());
+            RunPickerRound(server, client, kPickers[0], presses[0], round, &coldFonts);
+        }
     }
 
     printf("picker_bench: %d rounds on a private Xvfb (1280 x 800), medians\n", rounds);
@@ -444,6 +477,14 @@ int main(int argc, char** argv)
                Median(pickers[i].change) / Median(pickers[0].change),
                Median(pickers[i].memory) / Median(pickers[0].memory));
     }
+    printf("  Tintbar, empty font cache: launch call to painted %8.2f ms  (ratio to warm %.2f)\n",
+           Median(coldFonts.painted), Median(coldFonts.painted) / Median(pickers[0].painted));
+    printf("  bare xcb program, spawn to painted               %8.2f ms\n", Median(bare.painted));
+    printf("  bare xcb program, peak resident memory           %8.2f MiB\n", Median(bare.memory));
+    for (size_t i = 0; i < kPickerCount; i++) {
+        printf("  ratio %s / bare xcb: painted %.2f\n", kPickers[i].name,
+               Median(pickers[i].painted) / Median(bare.painted));
+    }
 #ifdef GTK_CHOOSER_PATH
     printf("  GTK 3 GtkColorChooserDialog, start to painted      %8.2f ms\n", Median(gtk.painted));
     printf("  GTK 3 GtkColorChooserDialog, peak resident memory  %8.2f MiB\n", Median(gtk.memory));
@@ -463,6 +504,9 @@ int main(int argc, char** argv)
     }
     if (gtk.failures > 0)
         printf("  failed rounds: GTK 3 %d\n", gtk.failures);
+    if (bare.failures > 0 || coldFonts.failures > 0)
+        printf("  failed rounds: bare xcb %d, empty font cache %d\n", bare.failures,
+               coldFonts.failures);
     if (client->Lock())
         client->Quit();
     return 0;
