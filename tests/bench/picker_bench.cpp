@@ -149,6 +149,23 @@ int64 PeakResident(team_id team)
     return -1;
 }
 
+// A process's unique memory: the pages only it maps (Private_Clean + Private_Dirty of
+// smaps_rollup), in bytes, or -1.
+int64 PrivateBytes(pid_t pid)
+{
+    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    std::string line;
+    int64 total = 0;
+    bool found = false;
+    while (std::getline(rollup, line)) {
+        if (line.rfind("Private_Clean:", 0) == 0 || line.rfind("Private_Dirty:", 0) == 0) {
+            total += std::atoll(line.c_str() + line.find(':') + 1) * 1024;
+            found = true;
+        }
+    }
+    return found ? total : -1;
+}
+
 // The process's /proc stat line; empty once it has gone. A process that goes while the file is
 // read fails the read (ESRCH), which a stream would throw for.
 std::string StatLine(team_id team)
@@ -281,7 +298,8 @@ struct Figures
     std::vector<double> open;    // ms from the launch call
     std::vector<double> painted; // ms from the launch call
     std::vector<double> change;  // us from the press to the client's receipt
-    std::vector<double> memory;  // MiB
+    std::vector<double> memory;  // MiB, peak resident
+    std::vector<double> unique;  // MiB, private pages once painted
     int failures = 0;
 };
 
@@ -315,6 +333,7 @@ void RunPickerRound(velmoor::test::DisplayServer& server, Client* client, const 
     }
     figures->open.push_back((open - start) / 1000.0);
     figures->painted.push_back((paint.painted - start) / 1000.0);
+    figures->unique.push_back(PrivateBytes(team) / 1048576.0);
 
     // The reports of the first color come first.
     if (picker.initialReports > 0)
@@ -364,16 +383,20 @@ void RunSpawnedRound(const velmoor::test::DisplayServer& server, const char* pat
         return;
     }
     PaintTimes paint = watch.WaitForPaint(title, kTimeout);
+    // Read before it ends: the rusage of a spawned child also counts the pages the spawning
+    // process had before the exec.
+    int64 peak = PeakResident(child);
+    int64 unique = PrivateBytes(child);
     kill(child, SIGTERM);
     int status;
-    rusage usage = {};
-    wait4(child, &status, 0, &usage);
+    waitpid(child, &status, 0);
     if (paint.painted < 0) {
         figures->failures++;
         return;
     }
     figures->painted.push_back((paint.painted - start) / 1000.0);
-    figures->memory.push_back(velmoor::bench::PeakResidentBytes(usage) / 1048576.0);
+    figures->memory.push_back(peak / 1048576.0);
+    figures->unique.push_back(unique / 1048576.0);
 }
 
 void RunGtkRound(const velmoor::test::DisplayServer& server, Figures* figures)
@@ -440,6 +463,18 @@ int main(int argc, char** argv)
     }
     auto* client = new Client;
     client->Run();
+    // Another program of the platform runs beside them, as on a desktop, so the library's pages
+    // are shared and each picker's unique memory is what it costs on its own.
+    pid_t beside = -1;
+#ifdef SHAPESHOW_PATH
+    const char* besideArguments[] = {SHAPESHOW_PATH, nullptr};
+    PaintWatch besideWatch(server.Display().c_str());
+    if (posix_spawn(&beside, SHAPESHOW_PATH, nullptr, nullptr,
+                    const_cast<char* const*>(besideArguments), environ) != 0)
+        beside = -1;
+    if (beside > 0 && besideWatch.WaitForPaint("", kTimeout).painted < 0)
+        fprintf(stderr, "picker_bench: Shapeshow did not come up\n");
+#endif
 
     std::vector<Figures> pickers(kPickerCount), warmPickers(kPickerCount);
     Figures gtk, warmGtk, bare, warmBare, coldFonts;
@@ -457,7 +492,17 @@ int main(int argc, char** argv)
         }
     }
 
-    printf("picker_bench: %d rounds on a private Xvfb (1280 x 800), medians\n", rounds);
+    if (beside > 0) {
+        kill(beside, SIGTERM);
+        bigtime_t deadline = system_time() + kTimeout;
+        while (!Gone(beside) && system_time() < deadline)
+            snooze(1000);
+        kill(beside, SIGKILL);
+        waitpid(beside, nullptr, 0);
+    }
+
+    printf("picker_bench: %d rounds on a private Xvfb (1280 x 800), medians%s\n", rounds,
+           beside > 0 ? ", Shapeshow running beside" : "");
     for (size_t i = 0; i < kPickerCount; i++) {
         const char* name = kPickers[i].name;
         const Figures& figures = pickers[i];
@@ -469,6 +514,8 @@ int main(int argc, char** argv)
                Median(figures.change), figures.change.size());
         printf("  %-9s peak resident memory                      %8.2f MiB\n", name,
                Median(figures.memory));
+        printf("  %-9s unique memory once painted                %8.2f MiB\n", name,
+               Median(figures.unique));
     }
     for (size_t i = 1; i < kPickerCount; i++) {
         printf("  ratio %s / Tintbar: open %.2f, painted %.2f, press %.2f, memory %.2f\n",
@@ -481,6 +528,7 @@ int main(int argc, char** argv)
            Median(coldFonts.painted), Median(coldFonts.painted) / Median(pickers[0].painted));
     printf("  bare xcb program, spawn to painted               %8.2f ms\n", Median(bare.painted));
     printf("  bare xcb program, peak resident memory           %8.2f MiB\n", Median(bare.memory));
+    printf("  bare xcb program, unique memory once painted     %8.2f MiB\n", Median(bare.unique));
     for (size_t i = 0; i < kPickerCount; i++) {
         printf("  ratio %s / bare xcb: painted %.2f\n", kPickers[i].name,
                Median(pickers[i].painted) / Median(bare.painted));
@@ -488,11 +536,13 @@ int main(int argc, char** argv)
 #ifdef GTK_CHOOSER_PATH
     printf("  GTK 3 GtkColorChooserDialog, start to painted      %8.2f ms\n", Median(gtk.painted));
     printf("  GTK 3 GtkColorChooserDialog, peak resident memory  %8.2f MiB\n", Median(gtk.memory));
+    printf("  GTK 3 GtkColorChooserDialog, unique memory         %8.2f MiB\n", Median(gtk.unique));
     if (!gtk.painted.empty() && !gtk.memory.empty()) {
         for (size_t i = 0; i < kPickerCount; i++) {
-            printf("  ratio %s / GTK 3: painted %.2f, memory %.2f\n", kPickers[i].name,
-                   Median(pickers[i].painted) / Median(gtk.painted),
-                   Median(pickers[i].memory) / Median(gtk.memory));
+            printf("  ratio %s / GTK 3: painted %.2f, memory %.2f, unique memory %.2f\n",
+                   kPickers[i].name, Median(pickers[i].painted) / Median(gtk.painted),
+                   Median(pickers[i].memory) / Median(gtk.memory),
+                   Median(pickers[i].unique) / Median(gtk.unique));
         }
     }
 #else
