@@ -371,6 +371,15 @@ uint32 HostWindow::Workspaces()
 
 void HostWindow::Map()
 {
+    // A window manager removes the state and the workspace of a window it lets go of: a
+    // window shown again after a hide states them again, as before its first map.
+    uint32 workspaces;
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        workspaces = fSetup.workspaces;
+    }
+    _SetNetState();
+    SetWorkspaces(workspaces);
     {
         std::lock_guard<std::mutex> lock(fMutex);
         fMapRequested = true;

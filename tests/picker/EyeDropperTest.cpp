@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -270,6 +271,8 @@ TEST_F(EyeDropperTest, MagnifierShowsTheSourceScaledWithInvertedOutlinesAndLeave
     int32 px = 700, py = 400;
     ASSERT_TRUE(MoveAndWait(px, py));
     Image shown = fServer->Capture(px - 60, py - 60, 121, 160);
+    std::string path = std::string(SAMPLER_SCREENSHOT_DIR) + "/sampler-magnifier.png";
+    EXPECT_TRUE(fServer->Capture(px - 150, py - 120, 300, 260).SavePng(path)) << path;
     auto at = [&](int32 x, int32 y) { return Rgb24(shown.At(x - (px - 60), y - (py - 60))); };
 
     // The pixel under the hot spot, magnified, is in the middle; the centre mark around it
@@ -517,6 +520,86 @@ TEST_F(EyeDropperTest, PixelsOfASecondMonitorArePickedExactly)
         ASSERT_NO_FATAL_FAILURE(PickAndExpect(panel, 1280, 100));
         ASSERT_NO_FATAL_FAILURE(PickAndExpect(panel, 2559, 799));
     }
+}
+
+// A switch of workspace while the sampler runs ends the pick: nothing is sent, and the panel
+// is there again on its own workspace.
+TEST_F(EyeDropperTest, AWorkspaceSwitchEndsThePickWithNothingSent)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithPattern(Options{.windowManager = true}));
+    std::vector<uint32_t> desktops =
+        fServer->Property32(fServer->Root(), "_NET_NUMBER_OF_DESKTOPS");
+    if (desktops.empty() || desktops[0] < 2)
+        GTEST_SKIP() << "the window manager offers one workspace";
+    Panel panel = OpenPanel();
+    size_t before = fSession->Messages("pick").size();
+    ASSERT_NO_FATAL_FAILURE(StartSampler(panel));
+    ASSERT_TRUE(MoveAndWait(900, 600));
+
+    auto switchTo = [&](uint32_t desktop) {
+        xcb_connection_t* c = fServer->Connection();
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 20, "_NET_CURRENT_DESKTOP"), nullptr);
+        ASSERT_NE(reply, nullptr);
+        xcb_client_message_event_t event = {};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = fServer->Root();
+        event.type = reply->atom;
+        event.data.data32[0] = desktop;
+        std::free(reply);
+        xcb_send_event(c, 0, fServer->Root(),
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&event));
+        xcb_flush(c);
+        fServer->Sync();
+    };
+    ASSERT_NO_FATAL_FAILURE(switchTo(1));
+    Microseconds deadline = Now() + velmoor::test::kDefaultTimeout;
+    while (IsSamplerCursor(fServer->Cursor()) && Now() < deadline)
+        velmoor::test::Pause(5000);
+    EXPECT_FALSE(IsSamplerCursor(fServer->Cursor())) << "the sampler stayed";
+    ASSERT_NO_FATAL_FAILURE(switchTo(0));
+    ExpectPanelBack(panel);
+
+    BPoint ok = Center(fLayout.ok);
+    fServer->Click(panel.X(ok.x), panel.Y(ok.y));
+    ASSERT_TRUE(fSession->WaitForCode("pick", kApplyValue));
+    std::vector<Received> messages = fSession->Messages("pick");
+    ASSERT_GT(messages.size(), before);
+    EXPECT_EQ(messages[before].message.what, kApplyValue) << Describe(messages);
+}
+
+// The sampler over another panel: what the magnifier and the readout show is what lies under
+// the pointer, the picture is kept beside the tests (sampler-over-panel.png), and a click
+// there sends that pixel's color.
+TEST_F(EyeDropperTest, MagnifierOverAnotherPanelShowsAndPicksWhatIsUnderThePointer)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithPattern(Options{}));
+    Panel other = Open("other", "point=600,60 color=40,120,220,255");
+    ASSERT_NE(other.window, 0u);
+    Panel panel = OpenPanel();
+    BPoint okCenter = Center(fLayout.ok);
+    int32 x = other.X(okCenter.x) - 8, y = other.Y(okCenter.y);
+    Rgb under = velmoor::test::ToRgb(fServer->Capture(x, y, 1, 1).At(0, 0));
+    size_t before = fSession->Messages("pick").size();
+
+    ASSERT_NO_FATAL_FAILURE(StartSampler(panel));
+    fServer->MoveTo(x, y);
+    // The centre mark inverts the magnified pixel under the pointer, which fills the middle.
+    uint32 underRgb = (uint32(under.red) << 16) | (uint32(under.green) << 8) | under.blue;
+    ASSERT_TRUE(fServer->WaitForPixel(x + 2, y, [&](Rgb pixel) {
+        return pixel == velmoor::test::ToRgb(Inverse(underRgb));
+    })) << "no magnifier over the other panel";
+    EXPECT_EQ(Rgb24(fServer->Capture(x, y, 1, 1).At(0, 0)), underRgb);
+    std::string path = std::string(SAMPLER_SCREENSHOT_DIR) + "/sampler-over-panel.png";
+    EXPECT_TRUE(fServer->Capture(x - 160, y - 70, 320, 190).SavePng(path)) << path;
+
+    fServer->Click(x, y);
+    rgb_color color;
+    ASSERT_TRUE(WaitForColorAfter(before, &color)) << Describe(fSession->Messages("pick"));
+    EXPECT_TRUE((Rgb{color.red, color.green, color.blue} == under));
+    ExpectPanelBack(panel);
 }
 
 } // namespace
