@@ -213,7 +213,9 @@ void BackgroundView::MouseMoved(BPoint where, uint32, const BMessage*)
     }
     lastPosition = center;
 
-    DrawBitmap(fScreenBitmap, Square(center, kSourceReach), magnifier);
+    // Not drawn synchronously: the square goes to the screen together with its outlines and
+    // the readout, in one presentation after this move, so no half-drawn magnifier shows.
+    DrawBitmapAsync(fScreenBitmap, Square(center, kSourceReach), magnifier);
     SetDrawingMode(B_OP_INVERT);
     StrokeRect(magnifier);
     StrokeRect(Square(center, kMarkReach + 1).InsetByCopy(1, 1));

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <xcb/render.h>
 #include <xcb/shm.h>
 #include <xcb/xfixes.h>
 
@@ -148,19 +149,21 @@ bool Connection::_CaptureShared(clipping_rect area, bool withCursor, ScreenImage
         if (!segment->Create(fConnection, size))
             return false;
     }
-    ReplyPtr<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
-        fConnection,
-        xcb_shm_get_image(fConnection, fScreen->root, static_cast<int16>(area.left),
-                          static_cast<int16>(area.top), static_cast<uint16>(width),
-                          static_cast<uint16>(height), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
-                          segment->Segment(), 0),
-        nullptr));
-    if (!reply || reply->depth < 24 || reply->size < size) {
-        _ReleaseCapture(new SharedCapture{this, segment.release()});
-        return false;
-    }
     uint8* bits = segment->Address();
-    MakeOpaque(bits, size_t(width) * size_t(height));
+    if (!_CopyOpaqueInto(area, *segment)) {
+        ReplyPtr<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
+            fConnection,
+            xcb_shm_get_image(fConnection, fScreen->root, static_cast<int16>(area.left),
+                              static_cast<int16>(area.top), static_cast<uint16>(width),
+                              static_cast<uint16>(height), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                              segment->Segment(), 0),
+            nullptr));
+        if (!reply || reply->depth < 24 || reply->size < size) {
+            _ReleaseCapture(new SharedCapture{this, segment.release()});
+            return false;
+        }
+        MakeOpaque(bits, size_t(width) * size_t(height));
+    }
     if (withCursor)
         _DrawCursorInto(area, bits, width * 4);
     image->bits = bits;
@@ -168,6 +171,89 @@ bool Connection::_CaptureShared(clipping_rect area, bool withCursor, ScreenImage
     image->cookie = new SharedCapture{this, segment.release()};
     image->release = &Connection::_ReleaseCapture;
     return true;
+}
+
+bool Connection::_CopyOpaqueInto(clipping_rect area, const ShmSegment& segment)
+{
+    // The server composes the root into a 32-bit picture in the segment itself: the pixels
+    // arrive opaque, with no pass over them here.
+    {
+        std::lock_guard<std::mutex> lock(fCaptureMutex);
+        if (!fCaptureFormatsKnown) {
+            fCaptureFormatsKnown = true;
+            _FindCaptureFormats();
+        }
+        if (fRootPictFormat == 0 || fArgbPictFormat == 0)
+            return false;
+    }
+    int32 width = area.right - area.left + 1;
+    int32 height = area.bottom - area.top + 1;
+    xcb_pixmap_t pixmap = xcb_generate_id(fConnection);
+    xcb_render_picture_t source = xcb_generate_id(fConnection);
+    xcb_render_picture_t target = xcb_generate_id(fConnection);
+    xcb_void_cookie_t made = xcb_shm_create_pixmap_checked(
+        fConnection, pixmap, fScreen->root, static_cast<uint16>(width), static_cast<uint16>(height),
+        32, segment.Segment(), 0);
+    uint32 inferiors = XCB_SUBWINDOW_MODE_INCLUDE_INFERIORS;
+    xcb_void_cookie_t sourceMade =
+        xcb_render_create_picture_checked(fConnection, source, fScreen->root, fRootPictFormat,
+                                          XCB_RENDER_CP_SUBWINDOW_MODE, &inferiors);
+    xcb_void_cookie_t targetMade =
+        xcb_render_create_picture_checked(fConnection, target, pixmap, fArgbPictFormat, 0, nullptr);
+    xcb_void_cookie_t composed = xcb_render_composite_checked(
+        fConnection, XCB_RENDER_PICT_OP_SRC, source, XCB_NONE, target,
+        static_cast<int16>(area.left), static_cast<int16>(area.top), 0, 0, 0, 0,
+        static_cast<uint16>(width), static_cast<uint16>(height));
+    // The composite's answer comes once the pixels are in the segment; the others are in by then.
+    bool ok = true;
+    for (xcb_void_cookie_t cookie : {composed, made, sourceMade, targetMade}) {
+        if (xcb_generic_error_t* error = xcb_request_check(fConnection, cookie)) {
+            std::free(error);
+            ok = false;
+        }
+    }
+    xcb_render_free_picture(fConnection, target);
+    xcb_render_free_picture(fConnection, source);
+    xcb_free_pixmap(fConnection, pixmap);
+    xcb_flush(fConnection);
+    if (!ok) {
+        std::lock_guard<std::mutex> lock(fCaptureMutex);
+        fArgbPictFormat = 0; // not again
+    }
+    return ok;
+}
+
+void Connection::_FindCaptureFormats()
+{
+    ReplyPtr<xcb_render_query_pict_formats_reply_t> formats(xcb_render_query_pict_formats_reply(
+        fConnection, xcb_render_query_pict_formats(fConnection), nullptr));
+    ReplyPtr<xcb_shm_query_version_reply_t> version(
+        xcb_shm_query_version_reply(fConnection, xcb_shm_query_version(fConnection), nullptr));
+    if (!formats || !version || !version->shared_pixmaps)
+        return;
+    for (xcb_render_pictforminfo_iterator_t it =
+             xcb_render_query_pict_formats_formats_iterator(formats.get());
+         it.rem > 0; xcb_render_pictforminfo_next(&it)) {
+        const xcb_render_pictforminfo_t* f = it.data;
+        if (f->type == XCB_RENDER_PICT_TYPE_DIRECT && f->depth == 32 &&
+            f->direct.alpha_shift == 24 && f->direct.alpha_mask == 0xff &&
+            f->direct.red_shift == 16 && f->direct.green_shift == 8 && f->direct.blue_shift == 0)
+            fArgbPictFormat = f->id;
+    }
+    for (xcb_render_pictscreen_iterator_t screens =
+             xcb_render_query_pict_formats_screens_iterator(formats.get());
+         screens.rem > 0; xcb_render_pictscreen_next(&screens)) {
+        for (xcb_render_pictdepth_iterator_t depths =
+                 xcb_render_pictscreen_depths_iterator(screens.data);
+             depths.rem > 0; xcb_render_pictdepth_next(&depths)) {
+            for (xcb_render_pictvisual_iterator_t visuals =
+                     xcb_render_pictdepth_visuals_iterator(depths.data);
+                 visuals.rem > 0; xcb_render_pictvisual_next(&visuals)) {
+                if (visuals.data->visual == fScreen->root_visual)
+                    fRootPictFormat = visuals.data->format;
+            }
+        }
+    }
 }
 
 void Connection::_ReleaseCapture(void* cookie)

@@ -110,6 +110,8 @@ private:
     bool _ClipToScreen(clipping_rect* area);
     bool _CaptureCore(clipping_rect area, uint8* bits, int32 bytesPerRow);
     bool _CaptureShared(clipping_rect area, bool withCursor, ScreenImage* image);
+    bool _CopyOpaqueInto(clipping_rect area, const ShmSegment& segment);
+    void _FindCaptureFormats();
     static void _ReleaseCapture(void* cookie);
     void _DrawCursorInto(clipping_rect area, uint8* bits, int32 bytesPerRow);
 
@@ -165,6 +167,11 @@ private:
     // pages fault one by one on both sides, pages kept do not.
     std::mutex fCaptureMutex;
     std::unique_ptr<ShmSegment> fCaptureSegment;
+    // The RENDER formats of the root and of 32-bit pixels with alpha, for copies the server
+    // makes opaque; 0 when the server cannot (no shared pixmaps).
+    bool fCaptureFormatsKnown = false;
+    uint32 fRootPictFormat = 0;
+    uint32 fArgbPictFormat = 0;
     std::mutex fCursorMutex;
     xcb_font_t fCursorFont = 0;
     bool fCursorContextTried = false;

@@ -115,6 +115,34 @@ bool PaintWatch::IsValid() const
 
 PaintTimes PaintWatch::WaitForPaint(const std::string& titlePart, bigtime_t timeout)
 {
+    return _WaitForPaint(
+        [&](uint32 window, bool overrideRedirect) {
+            if (overrideRedirect && titlePart.empty())
+                return false;
+            return fImpl->Title(window).find(titlePart) != std::string::npos;
+        },
+        timeout);
+}
+
+PaintTimes PaintWatch::WaitForScreenCoverPaint(bigtime_t timeout)
+{
+    return _WaitForPaint(
+        [&](uint32 window, bool overrideRedirect) {
+            if (!overrideRedirect)
+                return false;
+            Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(
+                fImpl->connection, xcb_get_geometry(fImpl->connection, window), nullptr));
+            Reply<xcb_get_geometry_reply_t> root(xcb_get_geometry_reply(
+                fImpl->connection, xcb_get_geometry(fImpl->connection, fImpl->root), nullptr));
+            return geometry && root && geometry->x <= 0 && geometry->y <= 0 &&
+                   geometry->width >= root->width && geometry->height >= root->height;
+        },
+        timeout);
+}
+
+PaintTimes PaintWatch::_WaitForPaint(const std::function<bool(uint32, bool)>& accept,
+                                     bigtime_t timeout)
+{
     Impl& d = *fImpl;
     PaintTimes times;
     d.target = 0;
@@ -134,9 +162,7 @@ PaintTimes PaintWatch::WaitForPaint(const std::string& titlePart, bigtime_t time
         uint8 type = event->response_type & 0x7f;
         if (type == XCB_MAP_NOTIFY && d.target == 0) {
             auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
-            if (map->override_redirect && titlePart.empty())
-                continue;
-            if (d.Title(map->window).find(titlePart) == std::string::npos)
+            if (!accept(map->window, map->override_redirect != 0))
                 continue;
             Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(
                 d.connection, xcb_get_geometry(d.connection, map->window), nullptr));

@@ -8,6 +8,7 @@
 #include <OS.h>
 #include <SupportDefs.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <sys/resource.h>
@@ -34,8 +35,15 @@ public:
     // or the deadline passes (then painted stays -1). Windows mapped before this call count
     // when their map notification is still unread.
     PaintTimes WaitForPaint(const std::string& titlePart, bigtime_t timeout);
+    // The same for the first window that no window manager handles and that covers the whole
+    // screen, such as the screen sampler's.
+    PaintTimes WaitForScreenCoverPaint(bigtime_t timeout);
 
 private:
+    PaintTimes
+    _WaitForPaint(const std::function<bool(uint32 window, bool overrideRedirect)>& accept,
+                  bigtime_t timeout);
+
     struct Impl;
     std::unique_ptr<Impl> fImpl;
 };
