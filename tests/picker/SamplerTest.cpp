@@ -143,9 +143,14 @@ protected:
     // Every message the target has, once a marker sent after them has come.
     std::vector<BMessage> Sent()
     {
-        size_t count = fTarget->Count();
+        fMarks++;
         BMessenger(fTarget).SendMessage('mark');
-        EXPECT_TRUE(fTarget->WaitForCount(count + 1));
+        EXPECT_TRUE(velmoor::test::WaitFor([&] {
+            size_t marks = 0;
+            for (const BMessage& message : fTarget->Messages())
+                marks += message.what == 'mark';
+            return marks == fMarks;
+        }));
         std::vector<BMessage> messages;
         for (const BMessage& message : fTarget->Messages()) {
             if (message.what != 'mark')
@@ -158,6 +163,7 @@ protected:
     std::unique_ptr<BBitmap> fBitmap;
     EyeDropper* fButton = nullptr;
     std::vector<uint32> fRest;
+    size_t fMarks = 0;
 };
 
 TEST_F(EyeDropperTest, IsASeventeenPixelIconButtonWithTwoLooks)
