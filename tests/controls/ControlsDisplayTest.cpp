@@ -285,6 +285,42 @@ TEST_F(ControlsDisplay, TextControlTakesHexDigitsUpToItsLimit)
         [&] { return Locked(window, [&] { return std::string(other->Text()); }) == "12aFzz"; }));
 }
 
+// An accented letter written as a letter and a combining accent is one step for the caret and
+// for Shift and the arrows; text in other scripts is shown shaped in the field.
+TEST_F(ControlsDisplay, TextFieldStepsOverALetterWithItsCombiningAccent)
+{
+    BWindow* window = NewWindow("Accents");
+    Closer closer(window);
+    BTextControl* accented = new BTextControl("accented", "Word:", "ae\xCC\x81z", nullptr);
+    BTextControl* mixed =
+        new BTextControl("mixed", "Name:", "Red \xD9\x84\xD9\x88\xD9\x86 255", nullptr);
+    BLayoutBuilder::Group<>(window, B_VERTICAL)
+        .SetInsets(B_USE_DEFAULT_SPACING)
+        .Add(accented)
+        .Add(mixed);
+    ShowAndWait(window, accented);
+    WaitForKeys(window);
+
+    Click(Center(window, accented->TextView()));
+    ASSERT_TRUE(
+        WaitFor([&] { return Locked(window, [&] { return accented->TextView()->IsFocus(); }); }));
+    PressKey("End");
+    PressKey("Left", KeyModifier::kShift);
+    PressKey("Left", KeyModifier::kShift);
+    Type("x");
+    ASSERT_TRUE(WaitFor([&] {
+        return Locked(window, [&] { return std::string(accented->Text()); }) == "ax";
+    })) << "the field holds \""
+        << Locked(window, [&] { return std::string(accented->Text()); }) << "\"";
+
+    BRect frame = Locked(window, [&] { return window->Frame(); });
+    Pixels shot = Capture(frame);
+    ASSERT_GT(shot.width, 0);
+    std::string path = std::string(VELMOOR_GALLERY_PNG);
+    path = path.substr(0, path.rfind('/') + 1) + "text-fields.png";
+    EXPECT_TRUE(WritePng(shot, path)) << path;
+}
+
 TEST_F(ControlsDisplay, ColorControlSendsOnClickAndDragAndFollows)
 {
     BWindow* window = NewWindow("Color");
