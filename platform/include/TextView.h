@@ -88,6 +88,7 @@ protected:
 private:
     void _Init(BRect textRect);
     int32 _NextOffset(int32 offset) const;
+    bool _Shaped() const;
     float _CaretPosition(int32 offset) const;
     int32 _NearestOffset(float x) const;
     int32 _PreviousOffset(int32 offset) const;

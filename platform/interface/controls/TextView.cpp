@@ -133,7 +133,7 @@ void BTextView::Draw(BRect)
 
     // Shaped text is drawn whole (a part drawn alone would lose its joins and order), and a
     // selection in it is the clusters it holds, which bidirectional text may split apart.
-    if (velmoor::NeedsShaping(fText.c_str(), TextLength())) {
+    if (_Shaped()) {
         _DrawShaped(height, baseline, focused);
         PopState();
         return;
@@ -253,7 +253,7 @@ int32 BTextView::OffsetAt(BPoint point) const
 {
     float x = point.x - (fTextRect.left - fScrollX);
     // Visual positions of shaped text need not grow with the offset: the nearest caret wins.
-    if (velmoor::NeedsShaping(fText.c_str(), TextLength()))
+    if (_Shaped())
         return _NearestOffset(x);
     if (x <= 0)
         return 0;
@@ -270,10 +270,18 @@ int32 BTextView::OffsetAt(BPoint point) const
     return TextLength();
 }
 
+bool BTextView::_Shaped() const
+{
+    BFont font;
+    GetFont(&font);
+    std::shared_ptr<velmoor::FontFace> face = font._Face();
+    return face && face->NeedsShaping(fText.c_str(), TextLength());
+}
+
 float BTextView::_CaretPosition(int32 offset) const
 {
     offset = std::clamp(offset, int32(0), TextLength());
-    if (!velmoor::NeedsShaping(fText.c_str(), TextLength()))
+    if (!_Shaped())
         return StringWidth(fText.c_str(), offset);
     BFont font;
     GetFont(&font);

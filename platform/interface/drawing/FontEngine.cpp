@@ -1,10 +1,10 @@
 #include "interface/drawing/FontEngine.h"
+#include "interface/drawing/ShapingLibrary.h"
 
 #include <cairo-ft.h>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
-#include <hb.h>
 #include FT_FREETYPE_H
 
 #include <cmath>
@@ -467,14 +467,14 @@ FontFace::~FontFace()
 {
     cairo_scaled_font_destroy(fScaledFont);
     if (fShaper != nullptr)
-        hb_font_destroy(fShaper);
+        Shaping().hb_font_destroy(fShaper);
 }
 
 float FontFace::StringWidth(const char* text, int32 length) const
 {
     if (text == nullptr || length <= 0 || fScaledFont == nullptr)
         return 0;
-    if (NeedsShaping(text, length))
+    if (NeedsShaping(text, length) && _Shaper() != nullptr)
         return Layout(text, length).advance;
     cairo_glyph_t* glyphs = nullptr;
     int glyphCount = 0;

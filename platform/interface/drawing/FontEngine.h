@@ -71,10 +71,6 @@ struct TextLayout
     float advance = 0;
 };
 
-// Whether the text needs more than one glyph per character laid left to right: anything from
-// the combining marks (U+0300) on. Text below that keeps the direct path, and so its metrics.
-bool NeedsShaping(const char* text, int32 length);
-
 // Grapheme cluster boundaries of UTF-8 text (a base with its marks, CR LF, emoji sequences,
 // flag pairs), for moving a caret and selecting.
 int32 NextGraphemeBoundary(const char* text, int32 length, int32 offset);
@@ -99,6 +95,10 @@ public:
     // Shaped with HarfBuzz in the order FriBidi gives; characters this font lacks come from a
     // fallback font fontconfig chooses, looked up when first missing.
     TextLayout Layout(const char* text, int32 length) const;
+    // Whether the text needs more than a glyph of this font per character, left to right:
+    // anything but Latin, Greek, Cyrillic, punctuation and symbols the font has. Other text
+    // keeps the direct path, and so its metrics and pixels.
+    bool NeedsShaping(const char* text, int32 length) const;
     // Where a caret before the byte offset is drawn, from the text's origin.
     float CaretPosition(const char* text, int32 length, int32 offset) const;
     const std::string& Family() const { return fFamily; }
@@ -108,6 +108,7 @@ private:
     FontFace() = default;
     static std::shared_ptr<FontFace> _Make(const FontFile& file, float size);
     hb_font_t* _Shaper() const;
+    TextLayout _UnshapedLayout(const char* text, int32 length) const;
     bool _HasCharacter(uint32 code) const;
     const FontFace* _FallbackFor(uint32 code) const;
 

@@ -663,7 +663,7 @@ float Painter::DrawString(FontFace* face, const char* text, int32 length, float 
     };
     std::vector<Run> runs;
     float advance = 0;
-    if (!NeedsShaping(text, length)) {
+    if (!face->NeedsShaping(text, length)) {
         cairo_glyph_t* glyphs = nullptr;
         int glyphCount = 0;
         if (cairo_scaled_font_text_to_glyphs(font, x, y, text, length, &glyphs, &glyphCount,

@@ -1,10 +1,11 @@
 // Text in any script: characters ordered by FriBidi, split into runs of one level, font and
 // script, and each run shaped by HarfBuzz.
 #include "interface/drawing/FontEngine.h"
+#include "interface/drawing/ShapingLibrary.h"
 
+#include <cairo-ft.h>
 #include <cairo.h>
-#include <fribidi.h>
-#include <hb.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -60,8 +61,11 @@ Decoded Decode(const char* text, int32 length)
 
 bool IsMark(uint32 code)
 {
+    // No mark comes before the combining diacritics.
+    if (code < 0x300 || LoadShaping() == nullptr)
+        return false;
     hb_unicode_general_category_t category =
-        hb_unicode_general_category(hb_unicode_funcs_get_default(), code);
+        Shaping().hb_unicode_general_category(Shaping().hb_unicode_funcs_get_default(), code);
     return category == HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK ||
            category == HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK ||
            category == HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK;
@@ -113,13 +117,78 @@ size_t ClusterEnd(const std::vector<uint32>& codes, size_t i)
 
 } // namespace
 
-bool NeedsShaping(const char* text, int32 length)
+const ShapingLibrary* LoadShaping()
 {
-    for (int32 i = 0; i < length; i++) {
-        if (static_cast<uint8>(text[i]) >= 0xCC)
-            return true;
+    static const ShapingLibrary* library = []() -> const ShapingLibrary* {
+        void* harfbuzz = dlopen("libharfbuzz.so.0", RTLD_NOW | RTLD_LOCAL);
+        void* fribidi = dlopen("libfribidi.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (harfbuzz == nullptr || fribidi == nullptr)
+            return nullptr;
+        auto* loaded = new ShapingLibrary;
+        bool complete = true;
+#define VELMOOR_SHAPING_LOAD(name)                                                                 \
+    {                                                                                              \
+        void* symbol = dlsym(harfbuzz, #name);                                                     \
+        if (symbol == nullptr)                                                                     \
+            symbol = dlsym(fribidi, #name);                                                        \
+        loaded->name = reinterpret_cast<decltype(&::name)>(symbol);                                \
+        complete = complete && symbol != nullptr;                                                  \
     }
-    return false;
+        VELMOOR_SHAPING_FUNCTIONS(VELMOOR_SHAPING_LOAD)
+#undef VELMOOR_SHAPING_LOAD
+        if (!complete) {
+            delete loaded;
+            return nullptr;
+        }
+        return loaded;
+    }();
+    return library;
+}
+
+namespace {
+
+// Punctuation, symbols and alphabets with no marks, joining or reordering: drawn a glyph per
+// character as Latin is, while the font has them.
+bool IsSimple(uint32 code)
+{
+    return (code >= 0x370 && code <= 0x482) || (code >= 0x48A && code <= 0x52F) ||
+           (code >= 0x1E00 && code <= 0x1FFF) || (code >= 0x2010 && code <= 0x2027) ||
+           (code >= 0x2030 && code <= 0x205E) || (code >= 0x2070 && code <= 0x20CF) ||
+           (code >= 0x2100 && code <= 0x2BFF);
+}
+
+} // namespace
+
+bool FontFace::NeedsShaping(const char* text, int32 length) const
+{
+    bool plain = true;
+    for (int32 i = 0; i < length && plain; i++)
+        plain = static_cast<uint8>(text[i]) < 0xCC;
+    if (plain)
+        return false;
+    Decoded decoded = Decode(text, length);
+    FT_Face face = nullptr;
+    bool needs = false;
+    for (uint32 code : decoded.codes) {
+        if (code < 0x300)
+            continue;
+        if (!IsSimple(code)) {
+            needs = true;
+            break;
+        }
+        if (face == nullptr && (face = cairo_ft_scaled_font_lock_face(fScaledFont)) == nullptr) {
+            needs = true;
+            break;
+        }
+        // A symbol the font lacks is taken from a fallback font.
+        if (FT_Get_Char_Index(face, code) == 0) {
+            needs = true;
+            break;
+        }
+    }
+    if (face != nullptr)
+        cairo_ft_scaled_font_unlock_face(fScaledFont);
+    return needs;
 }
 
 int32 NextGraphemeBoundary(const char* text, int32 length, int32 offset)
@@ -151,21 +220,23 @@ int32 PreviousGraphemeBoundary(const char* text, int32 length, int32 offset)
 
 hb_font_t* FontFace::_Shaper() const
 {
+    if (LoadShaping() == nullptr)
+        return nullptr;
     std::call_once(fShaperOnce, [this] {
-        hb_blob_t* blob = hb_blob_create_from_file_or_fail(fFile.path.c_str());
+        hb_blob_t* blob = Shaping().hb_blob_create_from_file_or_fail(fFile.path.c_str());
         if (blob == nullptr)
             return;
-        hb_face_t* face = hb_face_create(blob, static_cast<unsigned>(fFile.index));
-        hb_blob_destroy(blob);
-        hb_font_t* parent = hb_font_create(face);
-        hb_face_destroy(face);
+        hb_face_t* face = Shaping().hb_face_create(blob, static_cast<unsigned>(fFile.index));
+        Shaping().hb_blob_destroy(blob);
+        hb_font_t* parent = Shaping().hb_font_create(face);
+        Shaping().hb_face_destroy(face);
         int scale = static_cast<int>(std::lround(fSize * 64));
-        hb_font_set_scale(parent, scale, scale);
+        Shaping().hb_font_set_scale(parent, scale, scale);
         // Advances as cairo gives them (whole pixels, hinted), so a word measures and draws
         // the same in shaped text as on the direct path.
         static hb_font_funcs_t* funcs = [] {
-            hb_font_funcs_t* made = hb_font_funcs_create();
-            hb_font_funcs_set_glyph_h_advance_func(
+            hb_font_funcs_t* made = Shaping().hb_font_funcs_create();
+            Shaping().hb_font_funcs_set_glyph_h_advance_func(
                 made,
                 [](hb_font_t*, void* data, hb_codepoint_t glyph, void*) -> hb_position_t {
                     auto* self = static_cast<const FontFace*>(data);
@@ -175,13 +246,13 @@ hb_font_t* FontFace::_Shaper() const
                     return static_cast<hb_position_t>(std::lround(extents.x_advance * 64));
                 },
                 nullptr, nullptr);
-            hb_font_funcs_make_immutable(made);
+            Shaping().hb_font_funcs_make_immutable(made);
             return made;
         }();
-        hb_font_t* font = hb_font_create_sub_font(parent);
-        hb_font_destroy(parent);
-        hb_font_set_funcs(font, funcs, const_cast<FontFace*>(this), nullptr);
-        hb_font_make_immutable(font);
+        hb_font_t* font = Shaping().hb_font_create_sub_font(parent);
+        Shaping().hb_font_destroy(parent);
+        Shaping().hb_font_set_funcs(font, funcs, const_cast<FontFace*>(this), nullptr);
+        Shaping().hb_font_make_immutable(font);
         fShaper = font;
     });
     return fShaper;
@@ -191,14 +262,16 @@ bool FontFace::_HasCharacter(uint32 code) const
 {
     hb_font_t* font = _Shaper();
     hb_codepoint_t glyph = 0;
-    return font != nullptr && hb_font_get_nominal_glyph(font, code, &glyph) && glyph != 0;
+    return font != nullptr && Shaping().hb_font_get_nominal_glyph(font, code, &glyph) && glyph != 0;
 }
 
 TextLayout FontFace::Layout(const char* text, int32 length) const
 {
     TextLayout layout;
-    if (text == nullptr || length <= 0 || _Shaper() == nullptr)
+    if (text == nullptr || length <= 0)
         return layout;
+    if (_Shaper() == nullptr)
+        return _UnshapedLayout(text, length);
     Decoded decoded = Decode(text, length);
     size_t n = decoded.codes.size();
 
@@ -206,18 +279,18 @@ TextLayout FontFace::Layout(const char* text, int32 length) const
     std::vector<FriBidiBracketType> brackets(n);
     std::vector<FriBidiLevel> levels(n, 0);
     const FriBidiChar* codes = reinterpret_cast<const FriBidiChar*>(decoded.codes.data());
-    fribidi_get_bidi_types(codes, static_cast<FriBidiStrIndex>(n), types.data());
-    fribidi_get_bracket_types(codes, static_cast<FriBidiStrIndex>(n), types.data(),
-                              brackets.data());
+    Shaping().fribidi_get_bidi_types(codes, static_cast<FriBidiStrIndex>(n), types.data());
+    Shaping().fribidi_get_bracket_types(codes, static_cast<FriBidiStrIndex>(n), types.data(),
+                                        brackets.data());
     FriBidiParType direction = FRIBIDI_PAR_ON;
-    if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(),
-                                            static_cast<FriBidiStrIndex>(n), &direction,
-                                            levels.data()) == 0)
+    if (Shaping().fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(),
+                                                      static_cast<FriBidiStrIndex>(n), &direction,
+                                                      levels.data()) == 0)
         std::fill(levels.begin(), levels.end(), 0);
 
     // Each character's font (a mark keeps its base's) and script (common characters take the
     // script around them).
-    hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
+    hb_unicode_funcs_t* unicode = Shaping().hb_unicode_funcs_get_default();
     std::vector<const FontFace*> fonts(n, this);
     std::vector<hb_script_t> scripts(n, HB_SCRIPT_COMMON);
     for (size_t i = 0; i < n; i++) {
@@ -229,7 +302,7 @@ TextLayout FontFace::Layout(const char* text, int32 length) const
             if (fallback != nullptr)
                 fonts[i] = fallback;
         }
-        scripts[i] = hb_unicode_script(unicode, code);
+        scripts[i] = Shaping().hb_unicode_script(unicode, code);
     }
     hb_script_t last = HB_SCRIPT_COMMON;
     for (size_t i = 0; i < n; i++) {
@@ -284,7 +357,7 @@ TextLayout FontFace::Layout(const char* text, int32 length) const
         }
     }
 
-    hb_buffer_t* buffer = hb_buffer_create();
+    hb_buffer_t* buffer = Shaping().hb_buffer_create();
     double pen = 0;
     for (const Run& run : runs) {
         const FontFace* face = fonts[run.start];
@@ -292,17 +365,19 @@ TextLayout FontFace::Layout(const char* text, int32 length) const
         int32 first = decoded.offsets[run.start];
         int32 end = decoded.offsets[run.end];
         bool rightToLeft = (run.level & 1) != 0;
-        hb_buffer_clear_contents(buffer);
-        hb_buffer_add_utf8(buffer, text, length, static_cast<unsigned>(first), end - first);
-        hb_buffer_set_direction(buffer, rightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
-        hb_buffer_set_script(buffer, scripts[run.start]);
-        hb_buffer_set_language(buffer, hb_language_get_default());
+        Shaping().hb_buffer_clear_contents(buffer);
+        Shaping().hb_buffer_add_utf8(buffer, text, length, static_cast<unsigned>(first),
+                                     end - first);
+        Shaping().hb_buffer_set_direction(buffer,
+                                          rightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+        Shaping().hb_buffer_set_script(buffer, scripts[run.start]);
+        Shaping().hb_buffer_set_language(buffer, Shaping().hb_language_get_default());
         // Kerning is left out as on the direct path; joining and mark placement stay.
         static const hb_feature_t kNoKerning = {HB_TAG('k', 'e', 'r', 'n'), 0, 0, ~0u};
-        hb_shape(font, buffer, &kNoKerning, 1);
+        Shaping().hb_shape(font, buffer, &kNoKerning, 1);
         unsigned count = 0;
-        hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
-        hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+        hb_glyph_info_t* infos = Shaping().hb_buffer_get_glyph_infos(buffer, &count);
+        hb_glyph_position_t* positions = Shaping().hb_buffer_get_glyph_positions(buffer, &count);
 
         GlyphRun glyphs;
         glyphs.face = face;
@@ -327,10 +402,44 @@ TextLayout FontFace::Layout(const char* text, int32 length) const
         layout.clusters.insert(layout.clusters.end(), clusters.begin(), clusters.end());
         layout.runs.push_back(std::move(glyphs));
     }
-    hb_buffer_destroy(buffer);
+    Shaping().hb_buffer_destroy(buffer);
     std::sort(layout.clusters.begin(), layout.clusters.end(),
               [](const TextCluster& a, const TextCluster& b) { return a.start < b.start; });
     layout.advance = static_cast<float>(pen);
+    return layout;
+}
+
+// Without HarfBuzz and FriBidi: a glyph per character, left to right.
+TextLayout FontFace::_UnshapedLayout(const char* text, int32 length) const
+{
+    TextLayout layout;
+    cairo_glyph_t* glyphs = nullptr;
+    int count = 0;
+    cairo_text_cluster_t* clusters = nullptr;
+    int clusterCount = 0;
+    cairo_text_cluster_flags_t flags;
+    if (cairo_scaled_font_text_to_glyphs(fScaledFont, 0, 0, text, length, &glyphs, &count,
+                                         &clusters, &clusterCount, &flags) != CAIRO_STATUS_SUCCESS)
+        return layout;
+    GlyphRun run;
+    run.face = this;
+    for (int i = 0; i < count; i++)
+        run.glyphs.push_back({static_cast<uint32>(glyphs[i].index), glyphs[i].x, glyphs[i].y});
+    cairo_text_extents_t extents;
+    cairo_scaled_font_glyph_extents(fScaledFont, glyphs, count, &extents);
+    layout.advance = static_cast<float>(extents.x_advance);
+    int32 byte = 0;
+    int glyph = 0;
+    for (int c = 0; c < clusterCount; c++) {
+        float left = glyph < count ? static_cast<float>(glyphs[glyph].x) : layout.advance;
+        glyph += clusters[c].num_glyphs;
+        float right = glyph < count ? static_cast<float>(glyphs[glyph].x) : layout.advance;
+        layout.clusters.push_back({byte, byte + clusters[c].num_bytes, left, right, false});
+        byte += clusters[c].num_bytes;
+    }
+    cairo_glyph_free(glyphs);
+    cairo_text_cluster_free(clusters);
+    layout.runs.push_back(std::move(run));
     return layout;
 }
 
@@ -340,7 +449,7 @@ float FontFace::CaretPosition(const char* text, int32 length, int32 offset) cons
         offset = 0;
     if (text == nullptr || length <= 0)
         return 0;
-    if (!NeedsShaping(text, length))
+    if (!NeedsShaping(text, length) || _Shaper() == nullptr)
         return StringWidth(text, std::min(offset, length));
     TextLayout layout = Layout(text, length);
     if (layout.clusters.empty())
