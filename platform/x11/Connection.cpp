@@ -564,6 +564,10 @@ int32 Connection::_CountClicks(uint8 button, xcb_timestamp_t time, int32 x, int3
 
 void Connection::_EventLoop()
 {
+    // The keymap is built here rather than when the display opens, so a program's first
+    // window is laid out and drawn meanwhile; no key event is read before it is ready.
+    if (fKeyboardReady)
+        fKeyboardReady = fKeyboard.LoadKeymap();
     for (;;) {
         xcb_generic_event_t* event = xcb_wait_for_event(fConnection);
         if (event == nullptr) {

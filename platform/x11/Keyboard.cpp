@@ -114,10 +114,10 @@ bool Keyboard::Init(xcb_connection_t* connection)
                                       XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT,
                                       XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT, 0, 0, 0)
                                       .sequence);
-    return _LoadKeymap();
+    return true;
 }
 
-bool Keyboard::_LoadKeymap()
+bool Keyboard::LoadKeymap()
 {
     xkb_keymap* keymap =
         xkb_x11_keymap_new_from_device(fContext, fConnection, fDevice, XKB_KEYMAP_COMPILE_NO_FLAGS);
@@ -153,11 +153,11 @@ void Keyboard::HandleEvent(const xcb_generic_event_t* event)
     case XCB_XKB_NEW_KEYBOARD_NOTIFY: {
         const auto* notify = reinterpret_cast<const xcb_xkb_new_keyboard_notify_event_t*>(event);
         if (notify->changed & XCB_XKB_NKN_DETAIL_KEYCODES)
-            _LoadKeymap();
+            LoadKeymap();
         break;
     }
     case XCB_XKB_MAP_NOTIFY:
-        _LoadKeymap();
+        LoadKeymap();
         break;
     case XCB_XKB_STATE_NOTIFY: {
         const auto* notify = reinterpret_cast<const xcb_xkb_state_notify_event_t*>(event);

@@ -32,6 +32,9 @@ public:
 
     // Sets up XKB on the connection; false when the server has no usable XKB.
     bool Init(xcb_connection_t* connection);
+    // Fetches and compiles the keymap (milliseconds of round trips and parsing); false when
+    // the server's keymap cannot be had.
+    bool LoadKeymap();
     bool IsReady() const { return fState != nullptr; }
     uint8 FirstEvent() const { return fFirstEvent; }
 
@@ -43,8 +46,6 @@ public:
     static uint32 ModifiersFromState(uint16 state);
 
 private:
-    bool _LoadKeymap();
-
     xcb_connection_t* fConnection = nullptr;
     xkb_context* fContext = nullptr;
     xkb_keymap* fKeymap = nullptr;
