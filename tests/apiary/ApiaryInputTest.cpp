@@ -299,7 +299,8 @@ protected:
         }
         return reports;
     }
-    // A field to type into: clicked, and waited for until it shows the focus.
+    // A field to type into: clicked, and waited for until it shows the focus. The first call
+    // reads the field's edge without the focus, so the field must be drawn by then.
     void FocusField(const Panel& panel)
     {
         int32 edgeX = panel.X(fLayout.field.left - 2), edgeY = panel.Y(Center(fLayout.field).y);
@@ -310,6 +311,10 @@ protected:
         EXPECT_TRUE(fServer->WaitForPixel(edgeX, edgeY, [&](Rgb pixel) {
             return !(pixel == unfocused);
         })) << "the field shows no focus";
+        // Keys go where the server's keyboard focus is, which a window manager may move to the
+        // panel a moment after the click.
+        EXPECT_TRUE(velmoor::test::WaitFor([&] { return fServer->InputFocus() == panel.window; }))
+            << "the panel has not the keyboard";
     }
     void WriteSwatches(const std::vector<uint32>& first)
     {
@@ -524,7 +529,8 @@ TEST_P(ApiaryInputTest, TheInitialColorSelectsItsCellAndIsNotSentBack)
 TEST_P(ApiaryInputTest, TypedDigitsReachTheClientAndReturnThenPressesOk)
 {
     Panel panel = Open("well", "point=300,120 color=10,20,30,255");
-    // The field holds six digits already: emptied first.
+    // The field holds six digits already, and has not the focus yet: emptied first.
+    ASSERT_TRUE(FieldShows(panel, make_color(10, 20, 30)));
     FocusField(panel);
     fServer->TypeKey("End");
     for (int i = 0; i < 6; i++)
@@ -550,6 +556,7 @@ TEST_P(ApiaryInputTest, RefusedCharactersAndTooFewDigitsChangeNothing)
 {
     Panel panel = Open("well", "point=300,120 color=51,102,204,255");
     EXPECT_TRUE(ShowsSelected(panel, 2, true));
+    ASSERT_TRUE(FieldShows(panel, make_color(51, 102, 204)));
     FocusField(panel);
     fServer->TypeKey("End");
     for (int i = 0; i < 6; i++)
