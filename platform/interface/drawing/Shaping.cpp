@@ -59,10 +59,20 @@ Decoded Decode(const char* text, int32 length)
     return decoded;
 }
 
+// Punctuation, symbols and alphabets with no marks, joining or reordering: drawn a glyph per
+// character as Latin is, while the font has them.
+bool IsSimple(uint32 code)
+{
+    return (code >= 0x370 && code <= 0x482) || (code >= 0x48A && code <= 0x52F) ||
+           (code >= 0x1E00 && code <= 0x1FFF) || (code >= 0x2010 && code <= 0x2027) ||
+           (code >= 0x2030 && code <= 0x205E) || (code >= 0x2070 && code <= 0x20CF) ||
+           (code >= 0x2100 && code <= 0x2BFF);
+}
+
 bool IsMark(uint32 code)
 {
-    // No mark comes before the combining diacritics.
-    if (code < 0x300 || LoadShaping() == nullptr)
+    // No mark comes before the combining diacritics, nor among the simple characters.
+    if (code < 0x300 || IsSimple(code) || LoadShaping() == nullptr)
         return false;
     hb_unicode_general_category_t category =
         Shaping().hb_unicode_general_category(Shaping().hb_unicode_funcs_get_default(), code);
@@ -144,20 +154,6 @@ const ShapingLibrary* LoadShaping()
     }();
     return library;
 }
-
-namespace {
-
-// Punctuation, symbols and alphabets with no marks, joining or reordering: drawn a glyph per
-// character as Latin is, while the font has them.
-bool IsSimple(uint32 code)
-{
-    return (code >= 0x370 && code <= 0x482) || (code >= 0x48A && code <= 0x52F) ||
-           (code >= 0x1E00 && code <= 0x1FFF) || (code >= 0x2010 && code <= 0x2027) ||
-           (code >= 0x2030 && code <= 0x205E) || (code >= 0x2070 && code <= 0x20CF) ||
-           (code >= 0x2100 && code <= 0x2BFF);
-}
-
-} // namespace
 
 bool FontFace::NeedsShaping(const char* text, int32 length) const
 {
