@@ -170,8 +170,8 @@ TEST(TextShaping, MixedDirectionsKeepTheirRunsInVisualOrder)
 
 TEST(TextShaping, CharactersTheSystemFontLacksComeFromAnotherFont)
 {
-    BFont devanagari;
-    ASSERT_EQ(devanagari.SetFamilyAndStyle("Lohit Devanagari", nullptr), B_OK)
+    BFont lohit;
+    ASSERT_EQ(lohit.SetFamilyAndStyle("Lohit Devanagari", nullptr), B_OK)
         << "the test needs a Devanagari font (fonts-lohit-deva)";
     std::shared_ptr<velmoor::FontFace> face = be_plain_font->_Face();
     ASSERT_TRUE(face);
@@ -179,7 +179,12 @@ TEST(TextShaping, CharactersTheSystemFontLacksComeFromAnotherFont)
     velmoor::TextLayout layout = face->Layout(text.c_str(), int32(text.size()));
     ASSERT_EQ(layout.runs.size(), 3u);
     EXPECT_EQ(layout.runs[0].face->Family(), "DejaVu Sans");
-    EXPECT_EQ(layout.runs[1].face->Family(), "Lohit Devanagari");
+    // Another Devanagari font may be installed too: the one fontconfig chose is the one to
+    // compare with.
+    const std::string chosen = layout.runs[1].face->Family();
+    EXPECT_NE(chosen, "DejaVu Sans");
+    BFont devanagari;
+    ASSERT_EQ(devanagari.SetFamilyAndStyle(chosen.c_str(), nullptr), B_OK) << chosen;
     EXPECT_EQ(layout.runs[2].face->Family(), "DejaVu Sans");
 
     // Drawn in the system font, the letter has the pixels it has in the font that has it, not
