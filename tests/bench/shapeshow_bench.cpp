@@ -5,7 +5,11 @@
 //                    program started directly until its window is painted;
 //   click to shape   from a real click on Tintbar's grey ramp until Shapeshow's triangle shows
 //                    the new color; beside it, a click in a one-window program until that
-//                    window shows its new color.
+//                    window shows its new color;
+//   drag to shape    a press on the grey ramp held and moved a few pixels at a time, each move
+//                    waiting until the triangle shows the new grey (a closed loop, as a hand
+//                    follows the screen): the time from each move to the triangle repainted,
+//                    and the CPU time of Tintbar and Shapeshow (all their threads) per change.
 //
 // Printed as medians (and quartiles) with the ratio to the baseline, rounds interleaved so
 // that both see the same machine.
@@ -24,6 +28,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -211,6 +217,27 @@ bool FindGreyRamp(const Image& image, int32_t* row, int32_t* first, int32_t* las
     return best >= 60;
 }
 
+// The CPU time every thread of a process has had so far, in microseconds (the kernel's
+// schedstat, in nanoseconds), or -1 when the process is not there.
+double ProcessCpu(pid_t pid)
+{
+    std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = opendir(tasks.c_str());
+    if (dir == nullptr)
+        return -1;
+    double total = 0;
+    while (dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::ifstream stat(tasks + "/" + entry->d_name + "/schedstat");
+        double nanoseconds = 0;
+        if (stat >> nanoseconds)
+            total += nanoseconds / 1000.0;
+    }
+    closedir(dir);
+    return total;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -369,8 +396,52 @@ int main(int argc, char** argv)
             baselineRepaint.values.push_back(double(shown - start) / 1000.0);
     }
 
+    // Drag to shape: the same panel, the button held along the ramp.
+    // The panel's process, from its window: other Tintbars may run on the machine.
+    std::vector<uint32_t> panelPid = server.Property32(panel, "_NET_WM_PID");
+    pid_t tintbar = panelPid.empty() ? -1 : pid_t(panelPid[0]);
+    auto isGrey = [](uint32_t pixel) {
+        return (pixel >> 16 & 0xff) == (pixel & 0xff) && (pixel >> 8 & 0xff) == (pixel & 0xff);
+    };
+    Figures toDragShape;
+    double dragCpu = -1;
+    int dragMoves = 0;
+    {
+        const int32_t step = 3;
+        int32_t column = rampFirst + 2;
+        uint32_t before = pixels.Pixel(shapeX, shapeY);
+        pixels.Drain();
+        server.MoveTo(panelGeometry.x + column, panelGeometry.y + rampRow);
+        server.Press();
+        pixels.WaitFor(
+            shapeX, shapeY, [&](uint32_t pixel) { return pixel != before && isGrey(pixel); },
+            3000000);
+        double cpuBefore = ProcessCpu(tintbar) + ProcessCpu(shapeshow.Pid());
+        for (column += step; column <= rampLast - 2; column += step) {
+            before = pixels.Pixel(shapeX, shapeY);
+            pixels.Drain();
+            bigtime_t start = system_time();
+            server.MoveTo(panelGeometry.x + column, panelGeometry.y + rampRow);
+            bigtime_t shown = pixels.WaitFor(
+                shapeX, shapeY, [&](uint32_t pixel) { return pixel != before && isGrey(pixel); },
+                3000000);
+            if (shown < 0)
+                continue;
+            toDragShape.values.push_back(double(shown - start) / 1000.0);
+            dragMoves++;
+        }
+        double cpuAfter = ProcessCpu(tintbar) + ProcessCpu(shapeshow.Pid());
+        server.Release();
+        server.Sync();
+        if (tintbar > 0 && dragMoves > 0 && cpuBefore >= 0 && cpuAfter >= 0)
+            dragCpu = (cpuAfter - cpuBefore) / dragMoves;
+    }
+
     Report("click to panel", toPanel, baselineStart, 25);
     Report("click to shape", toShape, baselineRepaint, 2);
+    Report("drag to shape", toDragShape, baselineRepaint, 1);
+    printf("%-16s %7.1f us of CPU per change, Tintbar and Shapeshow together (%d moves)\n",
+           "  drag CPU", dragCpu, dragMoves);
     if (pixels.Late() > 0)
         printf("(%d repaints found without their damage report, up to 50 ms late)\n",
                pixels.Late());
