@@ -431,6 +431,37 @@ TEST(DrawingTest, FilledTrianglesPolygonsAndShapesUseEdgeCoordinates)
     EXPECT_EQ(square.Count(kBlack), 36);
 }
 
+// A shape filled again at a whole-pixel offset looks exactly the same there; at a half-pixel
+// offset it is rendered anew (the edges' coverage differs).
+TEST(DrawingTest, ARepeatedShapeLooksTheSameWhereverItLiesAlike)
+{
+    auto fill = [](BView* view, float dx) {
+        const BPoint points[3] = {BPoint(2 + dx, 1.25f), BPoint(12 + dx, 18),
+                                  BPoint(17.5f + dx, 3)};
+        view->FillPolygon(points, 3);
+    };
+    Canvas halfShifted(30, 20);
+    halfShifted.View()->SetHighColor(kRed);
+    fill(halfShifted.View(), 0.5f);
+
+    Canvas canvas(90, 20);
+    canvas.View()->SetHighColor(kRed);
+    fill(canvas.View(), 0);
+    fill(canvas.View(), 30);
+    fill(canvas.View(), 60.5f);
+    int32 sameAsShifted = 0;
+    int32 differFromWhole = 0;
+    for (int32 y = 0; y < 20; y++) {
+        for (int32 x = 0; x < 30; x++) {
+            EXPECT_TRUE(SameRgb(canvas.At(x + 30, y), canvas.At(x, y))) << x << ", " << y;
+            sameAsShifted += SameRgb(canvas.At(x + 60, y), halfShifted.At(x, y)) ? 1 : 0;
+            differFromWhole += SameRgb(canvas.At(x + 60, y), canvas.At(x, y)) ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(sameAsShifted, 30 * 20);
+    EXPECT_GT(differFromWhole, 0);
+}
+
 TEST(DrawingTest, StrokedShapeStaysInsideItsOutline)
 {
     Canvas canvas(30, 30);

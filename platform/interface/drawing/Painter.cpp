@@ -259,6 +259,46 @@ std::vector<uint8>& MaskScratch()
     return scratch;
 }
 
+// The coverage of the last filled path, with the path's points relative to its area.
+struct FillMaskCache
+{
+    bool Matches(const Path& path, clipping_rect area, bool withAntialias) const
+    {
+        if (mask.empty() || withAntialias != antialias || path.Ops() != ops ||
+            area.right - area.left != width || area.bottom - area.top != height ||
+            path.Points().size() != points.size())
+            return false;
+        for (size_t i = 0; i < points.size(); i++) {
+            if (path.Points()[i].x - area.left != points[i].x ||
+                path.Points()[i].y - area.top != points[i].y)
+                return false;
+        }
+        return true;
+    }
+
+    void Store(const Path& path, clipping_rect area, bool withAntialias, const uint8* coverage,
+               int32 coverageStride)
+    {
+        ops = path.Ops();
+        points.clear();
+        for (const BPoint& point : path.Points())
+            points.emplace_back(point.x - area.left, point.y - area.top);
+        width = area.right - area.left;
+        height = area.bottom - area.top;
+        antialias = withAntialias;
+        stride = coverageStride;
+        mask.assign(coverage, coverage + size_t(stride) * size_t(height + 1));
+    }
+
+    std::vector<Path::Op> ops;
+    std::vector<BPoint> points;
+    int32 width = 0;  // the area's, less one
+    int32 height = 0; // likewise
+    bool antialias = false;
+    int32 stride = 0;
+    std::vector<uint8> mask;
+};
+
 void AddPathToCairo(cairo_t* cr, const Path& path)
 {
     const std::vector<BPoint>& points = path.Points();
@@ -502,6 +542,8 @@ void Painter::_CompositeMask(const uint8* mask, int32 stride, clipping_rect area
                              const PaintStyle& style)
 {
     ModeContext m = MakeContext(style);
+    // Most shapes are one color copied: that needs no mode switch per pixel.
+    bool plainCopy = m.solid && (style.mode == B_OP_COPY || style.mode == B_OP_OVER);
     for (int32 i = 0; i < fClip->CountRects(); i++) {
         clipping_rect r = Intersect(area, fClip->RectAtInt(i));
         if (IsEmpty(r))
@@ -510,6 +552,16 @@ void Painter::_CompositeMask(const uint8* mask, int32 stride, clipping_rect area
         for (int32 y = r.top; y <= r.bottom; y++) {
             const uint8* coverage = mask + int64(y - area.top) * stride + (r.left - area.left);
             uint32* row = PixelAt(fTarget, r.left, y);
+            if (plainCopy) {
+                for (int32 x = 0; x <= r.right - r.left; x++) {
+                    uint32 c = coverage[x];
+                    if (c == 0)
+                        continue;
+                    touched = true;
+                    row[x] = LerpPixel(row[x], m.high, c);
+                }
+                continue;
+            }
             for (int32 x = 0; x <= r.right - r.left; x++) {
                 uint32 c = coverage[x];
                 if (c == 0)
@@ -531,6 +583,13 @@ void Painter::FillPath(const Path& path, const PaintStyle& style, bool antialias
     clipping_rect area = Intersect(path.Bounds(1), fClip->FrameInt());
     if (IsEmpty(area))
         return;
+    // Rows of equal cells fill the same shape at whole-pixel offsets one after another: the
+    // last mask serves again when the path lies the same way in an area of the same size.
+    thread_local FillMaskCache cache;
+    if (cache.Matches(path, area, antialias)) {
+        _CompositeMask(cache.mask.data(), cache.stride, area, style);
+        return;
+    }
     int32 stride = 0;
     const uint8* mask = RenderMask(area, &stride, [&](cairo_t* cr) {
         cairo_set_antialias(cr, antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
@@ -538,8 +597,10 @@ void Painter::FillPath(const Path& path, const PaintStyle& style, bool antialias
         AddPathToCairo(cr, path);
         cairo_fill(cr);
     });
-    if (mask != nullptr)
-        _CompositeMask(mask, stride, area, style);
+    if (mask == nullptr)
+        return;
+    cache.Store(path, area, antialias, mask, stride);
+    _CompositeMask(mask, stride, area, style);
 }
 
 void Painter::StrokePath(const Path& path, float width, bool squareCaps, const PaintStyle& style,
