@@ -251,6 +251,33 @@ TEST_P(ToolkitDndTest, TheMiddleButtonPastesTextSelectedInTheOtherProgram)
     EXPECT_TRUE(pasted) << "the toolkit said" << said;
 }
 
+// A selection made with the keyboard (Shift and an arrow, Control+A) is the primary selection
+// too.
+TEST_P(ToolkitDndTest, TextSelectedWithTheKeyboardIsPastedByTheMiddleButton)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(GetParam().windowManager));
+    Panel panel = Open("well", "point=300,200 color=10,20,30,200");
+    ASSERT_TRUE(PreviewShows(panel, kPanelColor));
+    Peer peer;
+    ASSERT_TRUE(StartPeer("255,255,255", "5", &peer, "5"));
+    ASSERT_TRUE(velmoor::test::WaitFor([&] { return PrimaryOwner() != 0; }))
+        << "the toolkit never took the primary selection";
+    xcb_window_t toolkitOwner = PrimaryOwner();
+
+    // The caret at the end of the red field's "10", then Shift+Home selects it.
+    BRect field = fLayout.redField;
+    fServer->Click(panel.X(field.right - 2), panel.Y(Center(field).y));
+    ASSERT_TRUE(velmoor::test::WaitFor([&] { return fServer->InputFocus() == panel.window; }))
+        << "the panel never took the keyboard focus";
+    fServer->KeyDown("Shift_L");
+    fServer->TypeKey("Home");
+    fServer->KeyUp("Shift_L");
+    EXPECT_TRUE(velmoor::test::WaitFor([&] { return PrimaryOwner() != toolkitOwner; }))
+        << "a selection made with the keyboard did not become the primary selection";
+    fServer->Click(peer.field.x + 60, peer.field.y, 2);
+    EXPECT_TRUE(peer.program->WaitForLine("text 510")) << "the toolkit did not paste \"10\"";
+}
+
 INSTANTIATE_TEST_SUITE_P(Toolkits, ToolkitDndTest,
                          ::testing::Values(Param{Toolkit::kGtk, true}, Param{Toolkit::kGtk, false},
                                            Param{Toolkit::kQt, true}, Param{Toolkit::kQt, false}),

@@ -587,6 +587,9 @@ void BTextView::_MoveCaret(int32 offset, bool extend)
     fCaretVisible = true;
     ScrollToOffset(offset);
     _InvalidateText();
+    // A selection made from the keyboard is as much the user's as one made with the mouse.
+    if (extend)
+        _OfferSelection();
 }
 
 void BTextView::KeyDown(const char* bytes, int32 numBytes)
@@ -608,6 +611,7 @@ void BTextView::KeyDown(const char* bytes, int32 numBytes)
         switch (key | 0x60) {
         case 'a':
             SelectAll();
+            _OfferSelection();
             return;
         case 'c':
             Copy();
