@@ -77,15 +77,19 @@ TEST(NoDisplayTest, APickerWithoutADisplaySaysSoAndEndsAtOnce)
 {
     struct Case
     {
+        const char* program;
         const char* display;
         const char* message;
     } cases[] = {
-        {nullptr, "Tintbar: cannot open display (DISPLAY is not set)\n"},
-        {":9876", "Tintbar: cannot open display \":9876\"\n"},
+        {TINTBAR_PATH, nullptr, "Tintbar: cannot open display (DISPLAY is not set)\n"},
+        {TINTBAR_PATH, ":9876", "Tintbar: cannot open display \":9876\"\n"},
+        {APIARY_PATH, ":9876", "Apiary: cannot open display \":9876\"\n"},
+        {WAXBOX_PATH, ":9876", "Waxbox: cannot open display \":9876\"\n"},
+        {SKETCHTIN_PATH, ":9876", "Sketchtin: cannot open display \":9876\"\n"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.display != nullptr ? c.display : "unset");
-        Ended ended = RunWithDisplay(TINTBAR_PATH, c.display);
+        SCOPED_TRACE(std::string(c.program) + " " + (c.display != nullptr ? c.display : "unset"));
+        Ended ended = RunWithDisplay(c.program, c.display);
         ASSERT_TRUE(ended.ended) << "it is still running";
         EXPECT_TRUE(WIFEXITED(ended.status) && WEXITSTATUS(ended.status) != 0) << ended.status;
         EXPECT_EQ(ended.output, c.message);
