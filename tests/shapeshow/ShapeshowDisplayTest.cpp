@@ -832,8 +832,9 @@ public:
     };
 
     // Clicks a well and waits until its panel shows the picker's choices and its buttons. The
-    // panels of one picker have their choices at the same places: with sameAs, choices found
-    // elsewhere are another panel's, seen through this one before it has painted.
+    // panels of Tintbar have their ramp at the same place: with sameAs, a ramp that starts
+    // elsewhere is another panel's, seen through this one before it has painted. (Only where
+    // it starts: its far end may touch what lies beside the panel.)
     bool OpenPanel(int well, const char* name, Panel* panel,
                    bool (*findChoices)(const Image&, Panel*) = TintbarChoices,
                    const Panel* sameAs = nullptr)
@@ -851,15 +852,10 @@ public:
                 Image image = fServer->Capture(g.x, g.y, g.width, g.height);
                 return findChoices(image, panel) &&
                        FindButtons(image, &panel->ok, &panel->cancel) &&
-                       (sameAs == nullptr || SamePlaces(panel->choices, sameAs->choices));
+                       (sameAs == nullptr || (panel->rampRow == sameAs->rampRow &&
+                                              panel->rampFirst == sameAs->rampFirst));
             },
             5000000, 20000);
-    }
-    static bool SamePlaces(const std::vector<Choice>& a, const std::vector<Choice>& b)
-    {
-        return std::equal(
-            a.begin(), a.end(), b.begin(), b.end(),
-            [](const Choice& x, const Choice& y) { return x.x == y.x && x.y == y.y; });
     }
     // Tintbar: points along the color control's grey ramp.
     static bool TintbarChoices(const Image& image, Panel* panel)
