@@ -203,9 +203,12 @@ bool DisplayServer::_StartServer()
     std::string screen =
         std::to_string(fOptions.width) + "x" + std::to_string(fOptions.height) + "x24";
     int writeEnd = fds[1];
-    std::vector<std::string> argv = {"Xvfb",     "-displayfd", "3",         "-screen",
-                                     "0",        screen,       "-nolisten", "tcp",
-                                     "-noreset", "-s",         "0",         "-dpms"};
+    std::vector<std::string> argv = {"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten",
+                                     "tcp", "-noreset", "-s", "0", "-dpms",
+                                     // Each fake key waits for a round trip between its press
+                                     // and release; on a loaded machine that can outlast the
+                                     // usual repeat delay and type a key twice.
+                                     "-ardelay", "30000"};
     if (!fOptions.sharedMemory)
         argv.insert(argv.end(), {"-extension", "MIT-SHM"});
     fServerPid = Spawn(argv, BaseEnvironment(), [writeEnd] {
