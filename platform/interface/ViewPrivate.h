@@ -107,6 +107,17 @@ struct ViewAccess
     static void DrawTreeForUpdate(BView* view, const BRegion& region);
 };
 
+// The views of a tree in drawing order: a parent before its children, siblings in order.
+template <typename Function>
+void ForEachView(BView* view, Function function)
+{
+    if (view == nullptr || !ViewAccess::IsVisible(view))
+        return;
+    function(view);
+    for (BView* child : ViewAccess::Children(view))
+        ForEachView(child, function);
+}
+
 } // namespace velmoor
 
 #endif // VELMOOR_INTERFACE_VIEW_PRIVATE_H

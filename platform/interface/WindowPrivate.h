@@ -38,6 +38,11 @@ constexpr uint32 kMsgDeliverDrop = '_DRP'; // "message": a drop for the view und
 // it went to the back of the queue), so that a field applied first has its effect first.
 constexpr uint32 kMsgPressDefaultButton = '_PDB';
 
+inline bool FollowsCurrentWorkspace(window_feel feel)
+{
+    return feel == B_FLOATING_ALL_WINDOW_FEEL || feel == B_MODAL_ALL_WINDOW_FEEL;
+}
+
 // The answer a window gives to the application's closer.
 struct QuitReply
 {
