@@ -65,7 +65,7 @@ void WindowPrivate::PressTakenByDrag()
 void WindowPrivate::_UpdateCursor(BView* view, bool sync)
 {
     std::shared_ptr<const CursorData> cursor = view != nullptr ? ViewAccess::Cursor(view) : nullptr;
-    if (cursor == fShownCursor || !fBackend)
+    if (cursor == fShownCursor)
         return;
     fShownCursor = cursor;
     fBackend->SetCursor(cursor, sync);

@@ -10,6 +10,7 @@
 #include "app/ApplicationWindows.h"
 #include "app/LooperQueue.h"
 #include "interface/Backend.h"
+#include "interface/MemoryBackend.h"
 #include "interface/Monitors.h"
 #include "interface/PixelGeometry.h"
 #include "interface/ViewPrivate.h"
@@ -39,11 +40,10 @@ void WindowPrivate::Init()
                      B_WILL_DRAW);
     ViewAccess::Attach(fTop, this);
 
+    // Without a display the window draws into memory, so that it behaves the same.
     Backend* backend = Backend::Default();
-    if (backend == nullptr) {
-        _ApplySize(RoundToPixel(fFrame.Width()) + 1, RoundToPixel(fFrame.Height()) + 1);
-        return;
-    }
+    if (backend == nullptr)
+        backend = MemoryBackend::Get();
     if (fWorkspaces == B_CURRENT_WORKSPACE && !FollowsCurrentWorkspace(fFeel))
         fWorkspaces = 1u << std::clamp(backend->CurrentWorkspace(), 0, 31);
     WindowSetup setup;
@@ -59,17 +59,17 @@ void WindowPrivate::Init()
         setup.skipTaskbar = (info.flags & B_BACKGROUND_APP) != 0;
     setup.popup = (fFlags & kPopupWindowFlag) != 0;
     fBackend = backend->CreateWindow(setup, this);
-    if (fBackend) {
-        int32 width = RoundToPixel(fFrame.Width()) + 1;
-        int32 height = RoundToPixel(fFrame.Height()) + 1;
-        fBackend->ResizeBuffer(width, height);
-    }
+    if (!fBackend)
+        fBackend = MemoryBackend::Get()->CreateWindow(setup, this);
+    int32 width = RoundToPixel(fFrame.Width()) + 1;
+    int32 height = RoundToPixel(fFrame.Height()) + 1;
+    fBackend->ResizeBuffer(width, height);
 }
 
 void WindowPrivate::Shutdown()
 {
-    if (fBackend)
-        fBackend->Unmap();
+    fBackend->Unmap();
+    fMapped = false;
     if (fTop != nullptr) {
         BView* top = fTop;
         delete top;
@@ -79,12 +79,12 @@ void WindowPrivate::Shutdown()
     fCapture = nullptr;
     fMouseView = nullptr;
     fBackend.reset();
+    // Whatever still runs finds a window that no longer reaches the display.
+    fBackend = MemoryBackend::Get()->CreateWindow(WindowSetup(), this);
 }
 
 PixelBuffer* WindowPrivate::BeginDrawing()
 {
-    if (!fBackend)
-        return fHeadless.bits != nullptr ? &fHeadless : nullptr;
     fBackend->WaitForPresent();
     return fBackend->Buffer();
 }
@@ -193,7 +193,7 @@ void WindowPrivate::Show()
         if (!fShowStarted) {
             fShowStarted = true;
             start = true;
-        } else if (fBackend && !fMapped) {
+        } else if (!fMapped) {
             fBackend->Map();
             fMapped = true;
         }
@@ -213,7 +213,7 @@ void WindowPrivate::Hide()
     fShowLevel++;
     if (fShowLevel != 1)
         return;
-    if (fBackend && fMapped) {
+    if (fMapped) {
         fBackend->Unmap();
         fMapped = false;
     }
@@ -239,7 +239,7 @@ void WindowPrivate::_HandleShow()
     fPending.Include(&all);
     _HandleUpdate();
     std::lock_guard<std::mutex> lock(fShowMutex);
-    if (fShowLevel <= 0 && fBackend && !fMapped) {
+    if (fShowLevel <= 0 && !fMapped) {
         fBackend->Map();
         fMapped = true;
         // The icon comes after the first picture, which it must not hold up.
@@ -265,7 +265,7 @@ void WindowPrivate::_HandleUpdate()
     region.IntersectWith(&fPending);
     fPending.MakeEmpty();
     if (canvas == nullptr) {
-        // No display: the hooks still run, so that a program behaves the same.
+        // No buffer could be made: the hooks still run, so that a program behaves the same.
         fCurrentUpdate = &region;
         UpdateChanged();
         ViewAccess::DrawTreeForUpdate(fTop, region);
@@ -280,8 +280,7 @@ void WindowPrivate::_HandleUpdate()
     fCurrentUpdate = nullptr;
     UpdateChanged();
     fEverDrawn = true;
-    if (fBackend)
-        fBackend->Present(region);
+    fBackend->Present(region);
 }
 
 void WindowPrivate::UpdateNow()
@@ -292,7 +291,7 @@ void WindowPrivate::UpdateNow()
 
 void WindowPrivate::PresentDrawn()
 {
-    if (IsEmpty(fDrawn) || !fBackend)
+    if (IsEmpty(fDrawn))
         return;
     BRegion region;
     region.Set(fDrawn);
@@ -303,8 +302,7 @@ void WindowPrivate::PresentDrawn()
 void WindowPrivate::Sync()
 {
     PresentDrawn();
-    if (fBackend)
-        fBackend->Sync();
+    fBackend->Sync();
 }
 
 void WindowPrivate::_HandleExpose(BMessage* message)
@@ -318,8 +316,7 @@ void WindowPrivate::_HandleExpose(BMessage* message)
         _PostUpdate();
         return;
     }
-    if (fBackend)
-        fBackend->Present(region);
+    fBackend->Present(region);
 }
 
 void WindowPrivate::ScheduleLayout()
@@ -336,12 +333,7 @@ void WindowPrivate::ScheduleLayout()
 
 void WindowPrivate::_ApplySize(int32 width, int32 height)
 {
-    if (fBackend) {
-        fBackend->ResizeBuffer(width, height);
-    } else {
-        fHeadlessMemory.assign(size_t(width) * size_t(height) * 4, 0);
-        fHeadless = {fHeadlessMemory.data(), width, height, width * 4, B_RGB32};
-    }
+    fBackend->ResizeBuffer(width, height);
     fFrame.right = fFrame.left + width - 1;
     fFrame.bottom = fFrame.top + height - 1;
     ViewAccess::SetFrame(fTop, BRect(0, 0, width - 1, height - 1));
@@ -359,8 +351,7 @@ void WindowPrivate::MoveTo(float x, float y)
     if (x == fFrame.left && y == fFrame.top)
         return;
     fFrame.OffsetTo(x, y);
-    if (fBackend)
-        fBackend->MoveTo(static_cast<int32>(x), static_cast<int32>(y));
+    fBackend->MoveTo(static_cast<int32>(x), static_cast<int32>(y));
 }
 
 void WindowPrivate::MoveOnMonitor(BPoint where, BPoint anchor)
@@ -391,8 +382,7 @@ void WindowPrivate::ResizeTo(float width, float height)
     _ApplySize(pixelWidth, pixelHeight);
     // A window of fixed size tells the window manager its new size before asking for it.
     SetSizeLimits(fMinWidth, fMaxWidth, fMinHeight, fMaxHeight);
-    if (fBackend)
-        fBackend->ResizeTo(pixelWidth, pixelHeight);
+    fBackend->ResizeTo(pixelWidth, pixelHeight);
     fWindow->FrameResized(width, height);
 }
 
@@ -402,8 +392,6 @@ void WindowPrivate::SetSizeLimits(float minWidth, float maxWidth, float minHeigh
     fMaxWidth = std::max(fMinWidth, std::round(std::min(maxWidth, 32767.0f)));
     fMinHeight = std::max(0.0f, std::round(minHeight));
     fMaxHeight = std::max(fMinHeight, std::round(std::min(maxHeight, 32767.0f)));
-    if (!fBackend)
-        return;
     int32 minW = static_cast<int32>(fMinWidth) + 1, maxW = static_cast<int32>(fMaxWidth) + 1;
     int32 minH = static_cast<int32>(fMinHeight) + 1, maxH = static_cast<int32>(fMaxHeight) + 1;
     if (fFlags & (B_NOT_RESIZABLE | B_NOT_H_RESIZABLE)) {
@@ -456,8 +444,7 @@ void WindowPrivate::_HandleConfigured(BMessage* message)
 void WindowPrivate::SetTitle(const char* title)
 {
     fTitle = title != nullptr ? title : "";
-    if (fBackend)
-        fBackend->SetTitle(fTitle);
+    fBackend->SetTitle(fTitle);
 }
 
 void WindowPrivate::SetStyle(window_look look, window_feel feel, uint32 flags)
@@ -465,8 +452,7 @@ void WindowPrivate::SetStyle(window_look look, window_feel feel, uint32 flags)
     fLook = look;
     fFeel = feel;
     fFlags = flags;
-    if (fBackend)
-        fBackend->SetStyle(look, feel, flags);
+    fBackend->SetStyle(look, feel, flags);
     SetSizeLimits(fMinWidth, fMaxWidth, fMinHeight, fMaxHeight);
 }
 
@@ -488,16 +474,13 @@ void WindowPrivate::SetWorkspaces(uint32 workspaces)
     }
     uint32 old = fWorkspaces;
     fWorkspaces = workspaces;
-    if (fBackend)
-        fBackend->SetWorkspaces(workspaces);
+    fBackend->SetWorkspaces(workspaces);
     if (old != workspaces)
         fWindow->WorkspacesChanged(old, workspaces);
 }
 
 void WindowPrivate::Activate(bool active)
 {
-    if (!fBackend)
-        return;
     if (active)
         fBackend->Activate();
 }
@@ -505,8 +488,7 @@ void WindowPrivate::Activate(bool active)
 void WindowPrivate::Minimize(bool minimize)
 {
     fMinimized = minimize;
-    if (fBackend)
-        fBackend->Minimize(minimize);
+    fBackend->Minimize(minimize);
 }
 
 void WindowPrivate::_HandleQuitAsked(BMessage* message)
@@ -603,7 +585,7 @@ bool WindowPrivate::Dispatch(BMessage* message)
         _HandleQuitAsked(message);
         return true;
     case kMsgSetIcon:
-        if (fBackend && !(fFlags & kPopupWindowFlag) && !ApplicationIcon().empty())
+        if (!(fFlags & kPopupWindowFlag) && !ApplicationIcon().empty())
             fBackend->SetIcon(ApplicationIcon());
         return true;
     case kMsgDragEnded:

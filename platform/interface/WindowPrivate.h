@@ -158,10 +158,7 @@ private:
 
     BWindow* fWindow;
     BView* fTop = nullptr;
-    std::unique_ptr<BackendWindow> fBackend;
-    // Without a display the window draws into memory, so that it behaves the same.
-    std::vector<uint8> fHeadlessMemory;
-    PixelBuffer fHeadless;
+    std::unique_ptr<BackendWindow> fBackend; // never null: in memory without a display
 
     std::string fTitle;
     window_look fLook;
