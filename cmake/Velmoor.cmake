@@ -95,6 +95,15 @@ if(VELMOOR_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Not together with VELMOOR_SANITIZE: the thread sanitizer excludes the address sanitizer.
+if(VELMOOR_TSAN)
+    if(VELMOOR_SANITIZE)
+        message(FATAL_ERROR "VELMOOR_TSAN and VELMOOR_SANITIZE exclude each other")
+    endif()
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+endif()
+
 if(VELMOOR_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
         message(FATAL_ERROR "VELMOOR_FUZZ needs clang (CXX=clang++)")

@@ -96,7 +96,10 @@ private:
     BMenuField* fField = nullptr;
     BMessenger fChooser;
     BMessenger fDefaultTarget;
+    // Set and cleared in the field's thread only: cleared when the window's closing notice
+    // for the latest opening (fOpenings) arrives, or when the field closes the window itself.
     velmoor::MenuWindow* fWindow = nullptr;
+    uint32 fOpenings = 0;
 };
 
 #endif // _MENU_H

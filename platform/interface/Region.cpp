@@ -4,13 +4,29 @@
 
 #include <pixman.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 namespace velmoor {
 
 // Regions are stored as inclusive integer rectangles and computed with pixman, whose boxes are
-// half-open: a clipping_rect (l, t, r, b) is the box (l, t, r + 1, b + 1).
+// half-open: a clipping_rect (l, t, r, b) is the box (l, t, r + 1, b + 1). Every coordinate a
+// region keeps lies within kCoordinateLimit, so that r + 1 and every width pixman computes fit
+// in 32 bits; pixman takes widths unsigned and turns a rectangle past that into an empty region.
+constexpr int32 kCoordinateLimit = 1 << 30;
+
+int32 ClampCoordinate(int64 value)
+{
+    return static_cast<int32>(std::clamp<int64>(value, -kCoordinateLimit, kCoordinateLimit));
+}
+
+clipping_rect ClampRect(clipping_rect r)
+{
+    return {ClampCoordinate(r.left), ClampCoordinate(r.top), ClampCoordinate(r.right),
+            ClampCoordinate(r.bottom)};
+}
+
 class RegionAccess::Pixman
 {
 public:
@@ -19,15 +35,20 @@ public:
     {
         std::vector<pixman_box32_t> boxes;
         boxes.reserve(region.fRects.size());
-        for (const clipping_rect& r : region.fRects)
-            boxes.push_back({r.left, r.top, r.right + 1, r.bottom + 1});
+        for (const clipping_rect& r : region.fRects) {
+            if (r.left <= r.right && r.top <= r.bottom)
+                boxes.push_back(Box(r));
+        }
         pixman_region32_init_rects(&fRegion, boxes.data(), static_cast<int>(boxes.size()));
     }
     explicit Pixman(clipping_rect r)
     {
-        pixman_region32_init_rect(&fRegion, r.left, r.top,
-                                  static_cast<unsigned>(r.right - r.left + 1),
-                                  static_cast<unsigned>(r.bottom - r.top + 1));
+        if (r.left <= r.right && r.top <= r.bottom) {
+            pixman_box32_t box = Box(r);
+            pixman_region32_init_rects(&fRegion, &box, 1);
+        } else {
+            pixman_region32_init(&fRegion);
+        }
     }
     ~Pixman() { pixman_region32_fini(&fRegion); }
     Pixman(const Pixman&) = delete;
@@ -58,6 +79,12 @@ public:
     }
 
 private:
+    static pixman_box32_t Box(clipping_rect r)
+    {
+        r = ClampRect(r);
+        return {r.left, r.top, r.right + 1, r.bottom + 1};
+    }
+
     pixman_region32_t fRegion;
 };
 
@@ -88,12 +115,19 @@ bool IsValid(const clipping_rect& r)
     return r.left <= r.right && r.top <= r.bottom;
 }
 
+// Clamped before the conversion: a float beyond int32 has no defined integer value.
+int32 ToCoordinate(double value)
+{
+    return static_cast<int32>(
+        std::clamp<double>(value, -velmoor::kCoordinateLimit, velmoor::kCoordinateLimit));
+}
+
 clipping_rect ToClipping(BRect rect)
 {
     if (!rect.IsValid())
         return {0, 0, -1, -1};
-    return {static_cast<int32>(std::floor(rect.left)), static_cast<int32>(std::floor(rect.top)),
-            static_cast<int32>(std::ceil(rect.right)), static_cast<int32>(std::ceil(rect.bottom))};
+    return {ToCoordinate(std::floor(rect.left)), ToCoordinate(std::floor(rect.top)),
+            ToCoordinate(std::ceil(rect.right)), ToCoordinate(std::ceil(rect.bottom))};
 }
 
 BRect ToRect(clipping_rect r)
@@ -136,6 +170,7 @@ void BRegion::Set(BRect rect)
 
 void BRegion::Set(clipping_rect rect)
 {
+    rect = velmoor::ClampRect(rect);
     fRects.clear();
     if (IsValid(rect)) {
         fRects.push_back(rect);
@@ -222,16 +257,27 @@ void BRegion::OffsetBy(int32 dx, int32 dy)
 {
     if (fRects.empty())
         return;
+    // Moved past the limit, a rectangle is cut at it.
+    bool cut = false;
     for (clipping_rect& r : fRects) {
-        r.left += dx;
-        r.right += dx;
-        r.top += dy;
-        r.bottom += dy;
+        clipping_rect moved = {velmoor::ClampCoordinate(int64(r.left) + dx),
+                               velmoor::ClampCoordinate(int64(r.top) + dy),
+                               velmoor::ClampCoordinate(int64(r.right) + dx),
+                               velmoor::ClampCoordinate(int64(r.bottom) + dy)};
+        cut = cut || moved.right - moved.left != r.right - r.left ||
+              moved.bottom - moved.top != r.bottom - r.top;
+        r = moved;
     }
-    fBounds.left += dx;
-    fBounds.right += dx;
-    fBounds.top += dy;
-    fBounds.bottom += dy;
+    if (!cut) {
+        fBounds.left += dx;
+        fBounds.right += dx;
+        fBounds.top += dy;
+        fBounds.bottom += dy;
+        return;
+    }
+    // Cut rectangles may now touch or overlap: let pixman make them a region again.
+    Access::Pixman recut(*this);
+    recut.StoreInto(this);
 }
 
 void BRegion::OffsetBy(BPoint offset)

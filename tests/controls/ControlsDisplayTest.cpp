@@ -503,6 +503,60 @@ TEST_F(ControlsDisplay, MenuFieldOpensChoosesAndCloses)
     EXPECT_EQ(CountOf('spcp'), 2u);
 }
 
+// A field that notes, as it hears of a choice, whether the menu still sits in its pop-up
+// window: it marks the chosen item then, so the menu must be out of the window whose thread
+// draws it (a choice handled while the pop-up still drew the menu corrupted the heap).
+class ChoiceWatchingField : public BMenuField
+{
+public:
+    using BMenuField::BMenuField;
+
+    void MessageReceived(BMessage* message) override
+    {
+        if (message->what == kMenuChosen) {
+            fChoices++;
+            if (Menu()->Window() != nullptr)
+                fChoicesWhileShown++;
+        }
+        BMenuField::MessageReceived(message);
+    }
+
+    static constexpr uint32 kMenuChosen = '_MCH';
+    std::atomic<int> fChoices{0};
+    std::atomic<int> fChoicesWhileShown{0};
+};
+
+TEST_F(ControlsDisplay, AChoiceReachesTheFieldOnlyOnceTheMenuIsOutOfItsWindow)
+{
+    BWindow* window = NewWindow("Menu");
+    Closer closer(window);
+    BPopUpMenu* menu = new BPopUpMenu("pickerMenu", true, true, B_ITEMS_IN_COLUMN);
+    for (const char* label : {"Default", "Apiary", "Waxbox"})
+        menu->AddItem(new BMenuItem(label, new BMessage('spcp')));
+    menu->ItemAt(0)->SetMarked(true);
+    auto* field = new ChoiceWatchingField("pickerField", "Color picker: ", menu);
+    BLayoutBuilder::Group<>(window, B_VERTICAL).SetInsets(B_USE_DEFAULT_SPACING).Add(field);
+    Locked(window, [&] { return menu->SetTargetForItems(BMessenger(target)); });
+    ShowAndWait(window, field);
+    WaitForKeys(window);
+
+    auto isOpen = [&] { return Locked(window, [&] { return field->IsMenuOpen(); }); };
+    BRect button = ScreenFrame(window, field);
+    BPoint fieldPoint(button.right - 20, std::floor((button.top + button.bottom) / 2));
+    constexpr int kRounds = 20;
+    for (int round = 0; round < kRounds; round++) {
+        SCOPED_TRACE(round);
+        Click(fieldPoint);
+        ASSERT_TRUE(WaitFor([&] { return isOpen() && InputIsGrabbed(); }));
+        PressKey("Down");
+        PressKey("Return");
+        ASSERT_TRUE(WaitForCount('spcp', static_cast<size_t>(round + 1)));
+        ASSERT_TRUE(WaitFor([&] { return !isOpen() && !InputIsGrabbed(); }));
+    }
+    EXPECT_EQ(field->fChoices.load(), kRounds);
+    EXPECT_EQ(field->fChoicesWhileShown.load(), 0);
+}
+
 TEST_F(ControlsDisplay, ClosingTheWindowClosesItsOpenMenu)
 {
     BWindow* window = NewWindow("Menu closing");

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 int64 Area(const BRegion& region)
@@ -76,6 +78,57 @@ TEST(RegionTest, EmptyRegionsAndOffsets)
     EXPECT_EQ(region.CountRects(), 0) << "an invalid rectangle holds no pixel";
     region.Set(BRect(0.5, 0.5, 1.2, 1.2));
     EXPECT_EQ(region.Frame(), BRect(0, 0, 2, 2)) << "fractions widen to whole pixels";
+}
+
+// Coordinates at the ends of the integer range: a rectangle reaching them holds its pixels
+// (pixman's boxes end one past the last pixel, and its widths are unsigned), and one moved past
+// them is cut there instead of turning inside out.
+TEST(RegionTest, RectanglesAtTheEndsOfTheRangeKeepTheirPixels)
+{
+    const int32 kMax = std::numeric_limits<int32>::max();
+    const int32 kMin = std::numeric_limits<int32>::min();
+    struct Case
+    {
+        const char* name;
+        clipping_rect huge;
+    } cases[] = {
+        {"to the right end", {0, 0, kMax, 9}},
+        {"to the bottom end", {0, 0, 9, kMax}},
+        {"from the left end", {kMin, 0, 9, 9}},
+        {"across the whole range", {kMin, kMin, kMax, kMax}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BRegion region;
+        region.Set(c.huge);
+        region.Include(clipping_rect{0, 20, 9, 29});
+        EXPECT_TRUE(region.Contains(5, 5));
+        EXPECT_TRUE(region.Contains(5, 25));
+        region.Exclude(clipping_rect{0, 0, 9, 9});
+        EXPECT_FALSE(region.Contains(5, 5));
+        EXPECT_TRUE(region.Contains(5, 25));
+        BRegion small(BRect(0, 0, 9, 9));
+        small.IntersectWith(&region);
+        EXPECT_EQ(small.CountRects(), 0);
+    }
+
+    BRegion wide(BRect(-3e9f, 0, 3e9f, 9));
+    EXPECT_TRUE(wide.Contains(BPoint(0, 5)));
+    EXPECT_TRUE(wide.Contains(BPoint(1e6f, 5)));
+    EXPECT_FALSE(BRegion(BRect(0, 0, 9, 9)).Contains(BRect(0, 0, 3e9f, 5)));
+
+    BRegion moved(BRect(0, 0, 9, 9));
+    moved.OffsetBy(kMax - 5, 0);
+    for (int32 i = 0; i < moved.CountRects(); i++) {
+        clipping_rect r = moved.RectAtInt(i);
+        EXPECT_LE(r.left, r.right);
+        EXPECT_LE(r.top, r.bottom);
+    }
+    clipping_rect frame = moved.FrameInt();
+    EXPECT_GT(frame.left, 1 << 29);
+    moved.Include(clipping_rect{0, 0, 9, 9});
+    EXPECT_TRUE(moved.Contains(frame.left, 5));
+    EXPECT_TRUE(moved.Contains(5, 5));
 }
 
 } // namespace

@@ -26,11 +26,11 @@ rgb_color MenuBackground()
 
 namespace velmoor {
 
-MenuWindow::MenuWindow(BRect frame, BMenu* menu)
+MenuWindow::MenuWindow(BRect frame, BMenu* menu, uint32 opening)
     : BWindow(frame, "", B_NO_BORDER_WINDOW_LOOK, B_FLOATING_ALL_WINDOW_FEEL,
               B_NOT_MOVABLE | B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE |
                   B_NOT_CLOSABLE | B_AVOID_FOCUS | kPopupWindowFlag),
-      fMenu(menu)
+      fMenu(menu), fOpening(opening)
 {
     menu->MoveTo(0, 0);
     menu->ResizeTo(frame.Width(), frame.Height());
@@ -45,16 +45,22 @@ MenuWindow::~MenuWindow()
         fMenu->RemoveSelf();
 }
 
-void MenuWindow::CloseMenu()
+void MenuWindow::CloseMenu(int32 chosen)
 {
     // Hiding gives the pointer and the keyboard back before the field hears of it.
     Hide();
     if (fMenu != nullptr) {
         fMenu->RemoveSelf();
-        fMenu->fWindow = nullptr;
         BMessenger field = fMenu->fChooser;
         fMenu = nullptr;
-        field.SendMessage(kMsgMenuClosed);
+        if (chosen >= 0) {
+            BMessage message(kMsgMenuChosen);
+            message.AddInt32("index", chosen);
+            field.SendMessage(&message);
+        }
+        BMessage closed(kMsgMenuClosed);
+        closed.AddInt32("opening", static_cast<int32>(fOpening));
+        field.SendMessage(&closed);
     }
     Quit();
 }
@@ -217,7 +223,8 @@ void BMenu::SetEnabled(bool enabled)
 
 void BMenu::_ItemChanged(BMenuItem*)
 {
-    if (Window() != nullptr)
+    // An open menu is drawn in its own window's thread; it is changed only there.
+    if (Window() != nullptr && Window()->IsLocked())
         Invalidate();
     // The field shows the marked item: it redraws in its own window's thread.
     if (fField != nullptr && fField->Window() != nullptr && fField->Window()->IsLocked())
@@ -309,10 +316,13 @@ void BMenu::_Choose(int32 index)
     BMenuItem* item = ItemAt(index);
     if (item == nullptr || !item->IsEnabled())
         return;
+    if (fWindow != nullptr) {
+        fWindow->CloseMenu(index);
+        return;
+    }
     BMessage chosen(velmoor::kMsgMenuChosen);
     chosen.AddInt32("index", index);
     fChooser.SendMessage(&chosen);
-    _Close();
 }
 
 void BMenu::_Close()

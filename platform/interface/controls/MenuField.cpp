@@ -190,7 +190,8 @@ void BMenuField::OpenMenu()
 
     fMenu->fHighlighted = fMenu->FindMarkedIndex();
     fMenu->fReleaseChooses = false;
-    auto* window = new velmoor::MenuWindow(frame, fMenu);
+    fMenu->fOpenings++;
+    auto* window = new velmoor::MenuWindow(frame, fMenu, fMenu->fOpenings);
     fMenu->fWindow = window;
     window->Show();
     Invalidate();
@@ -267,8 +268,11 @@ void BMenuField::MessageReceived(BMessage* message)
         break;
     }
     case velmoor::kMsgMenuClosed:
-        // The menu window let go of the menu itself; a notice may come late, after the
-        // menu has opened again, so it only redraws.
+        // The menu window let go of the menu itself. A notice may come late, after the field
+        // closed that window and opened the menu again: then the menu stays open.
+        if (fMenu != nullptr &&
+            static_cast<uint32>(message->GetInt32("opening", 0)) == fMenu->fOpenings)
+            fMenu->fWindow = nullptr;
         Invalidate();
         break;
     default:
