@@ -127,7 +127,10 @@ status_t BLooper::PostMessage(BMessage* message)
     Envelope envelope;
     envelope.message = std::make_unique<BMessage>(*message);
     envelope.target = Target::kLooper;
-    fQueue->Push(std::move(envelope));
+    // A copy of the queue: the looper may be handling this message and be gone before the
+    // push has woken it.
+    std::shared_ptr<LooperQueue> queue = fQueue;
+    queue->Push(std::move(envelope));
     return B_OK;
 }
 
@@ -153,7 +156,10 @@ status_t BLooper::PostMessage(BMessage* message, BHandler* handler, BHandler*)
         envelope.handlerToken = handler->fToken;
     }
     envelope.message = std::make_unique<BMessage>(*message);
-    fQueue->Push(std::move(envelope));
+    // A copy of the queue: the looper may be handling this message and be gone before the
+    // push has woken it.
+    std::shared_ptr<LooperQueue> queue = fQueue;
+    queue->Push(std::move(envelope));
     return B_OK;
 }
 
@@ -164,7 +170,8 @@ status_t BLooper::_PostFirst(BMessage* message)
     Envelope envelope;
     envelope.message = std::make_unique<BMessage>(*message);
     envelope.target = Target::kLooper;
-    fQueue->Push(std::move(envelope), true);
+    std::shared_ptr<LooperQueue> queue = fQueue;
+    queue->Push(std::move(envelope), true);
     return B_OK;
 }
 
@@ -260,11 +267,14 @@ thread_id BLooper::Run()
         started.set_value(find_thread(nullptr));
         _ThreadEntry(this);
     }).detach();
-    fThread = startedFuture.get();
-    // The lock the constructor took for the creating thread.
-    if (fQueue->Owner() == find_thread(nullptr))
-        fQueue->Unlock();
-    return fThread;
+    thread_id thread = startedFuture.get();
+    fThread = thread;
+    // The lock the constructor took for the creating thread. Once it is released the looper
+    // may quit and be deleted at any moment: nothing of it is touched after.
+    std::shared_ptr<LooperQueue> queue = fQueue;
+    if (queue->Owner() == find_thread(nullptr))
+        queue->Unlock();
+    return thread;
 }
 
 void BLooper::_ThreadEntry(BLooper* looper)
@@ -355,12 +365,17 @@ bool BLooper::QuitRequested()
 
 bool BLooper::Lock()
 {
-    return fQueue->Lock();
+    // The queue outlives the looper: a thread waiting here while it is deleted wakes up and
+    // fails.
+    std::shared_ptr<LooperQueue> queue = fQueue;
+    return queue->Lock();
 }
 
 void BLooper::Unlock()
 {
-    fQueue->Unlock();
+    // The looper may be deleted as soon as the lock is free, before the waiter is woken.
+    std::shared_ptr<LooperQueue> queue = fQueue;
+    queue->Unlock();
 }
 
 status_t BLooper::LockWithTimeout(bigtime_t timeout)

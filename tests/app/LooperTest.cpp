@@ -302,3 +302,41 @@ TEST(Messenger, LockTargetNeverTouchesALooperThatIsGoing)
         locker.join();
     }
 }
+
+namespace {
+
+class FlagOnDeleteLooper : public BLooper
+{
+public:
+    explicit FlagOnDeleteLooper(std::atomic<bool>* deleted) : BLooper("flagged"), fDeleted(deleted)
+    {
+    }
+    ~FlagOnDeleteLooper() override { *fDeleted = true; }
+
+private:
+    std::atomic<bool>* fDeleted;
+};
+
+} // namespace
+
+// A looper told to quit from another thread, by a post or by letting go of its lock, may be
+// deleted before the call that let it go has returned: the call must not touch it after (the
+// sanitizer builds see it when it does).
+TEST(Looper, PostingTheQuitOrUnlockingNeverTouchesTheDeletedLooper)
+{
+    for (int round = 0; round < 200; round++) {
+        std::atomic<bool> postedDeleted{false};
+        auto* posted = new FlagOnDeleteLooper(&postedDeleted);
+        posted->Run();
+        posted->PostMessage(B_QUIT_REQUESTED);
+        ASSERT_TRUE(WaitFor([&] { return postedDeleted.load(); }));
+
+        std::atomic<bool> unlockedDeleted{false};
+        auto* unlocked = new FlagOnDeleteLooper(&unlockedDeleted);
+        unlocked->Run();
+        ASSERT_TRUE(unlocked->Lock());
+        unlocked->PostMessage(B_QUIT_REQUESTED);
+        unlocked->Unlock();
+        ASSERT_TRUE(WaitFor([&] { return unlockedDeleted.load(); }));
+    }
+}
