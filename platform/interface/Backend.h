@@ -15,6 +15,7 @@
 #include <Region.h>
 #include <Window.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +55,9 @@ struct PointerMotion
 // To the windows a drag started from or went over, when it is over: the press that the drag
 // took (and its buttons) is over.
 constexpr uint32 kMsgDragEnded = '_DGE';
+// To the window a drop of this process's drag landed in: "message" holds the dropped message
+// (WasDropped() true), for the view under its drop point.
+constexpr uint32 kMsgDeliverDrop = '_DRP';
 
 // A drag image: straight (not premultiplied) pixels 0xAARRGGBB, rows from the top, and the
 // point of the image that stays under the pointer.
@@ -63,6 +67,13 @@ struct DragImage
     int32 height = 0;
     std::vector<uint32> pixels;
     BPoint hotSpot;
+};
+
+// The desktop's two text selections.
+enum class ClipboardSelection
+{
+    kClipboard, // copy and paste
+    kPrimary    // the text selected last, pasted with the middle button
 };
 
 class WindowEventSink
@@ -129,6 +140,16 @@ public:
     virtual void SetCursor(const std::shared_ptr<const CursorData>& cursor, bool sync) = 0;
 };
 
+// Hears what befalls the backend as a whole.
+class BackendOwner
+{
+public:
+    virtual ~BackendOwner() = default;
+    // The display went away: no window reaches the screen any more. Once, from the backend's
+    // event thread.
+    virtual void DisplayLost() = 0;
+};
+
 class Backend
 {
 public:
@@ -137,7 +158,12 @@ public:
     // Null without connecting when no connection has been made yet.
     static Backend* IfConnected();
 
+    Backend();
     virtual ~Backend() = default;
+
+    // The owner told of the display's loss; the default one asks the application to quit as
+    // if the user did, and ends the process should it still run 3 s later.
+    void SetOwner(BackendOwner* owner);
 
     virtual std::unique_ptr<BackendWindow> CreateWindow(const WindowSetup& setup,
                                                         WindowEventSink* sink) = 0;
@@ -182,10 +208,24 @@ public:
     // Starts dragging the message from the press in progress in the source window, the image
     // following the pointer; returns at once, the drag runs in the backend. Views of this
     // process see it as B_MOUSE_MOVED with "be:drag_message" and receive the drop in
-    // kMsgDeliverDrop (WindowPrivate.h); the windows it went over get kMsgDragEnded when it
+    // kMsgDeliverDrop; the windows it went over get kMsgDragEnded when it
     // is over. B_ERROR when no button is held any more (or the pointer is another program's),
     // B_BUSY while another drag runs, B_BAD_VALUE for a message that does not flatten.
     virtual status_t StartDrag(BackendWindow* source, const BMessage& message, DragImage image) = 0;
+
+    // Makes the text the selection's content, offered to every program until another one
+    // takes it; B_ERROR when the selection cannot be owned.
+    virtual status_t SetClipboardText(const std::string& text, ClipboardSelection selection) = 0;
+    // The selection's text (UTF-8), from this program or another one; B_TIMED_OUT when its
+    // owner does not answer in time, B_NAME_NOT_FOUND when it is empty or holds no text.
+    virtual status_t GetClipboardText(std::string* text, bigtime_t timeout,
+                                      ClipboardSelection selection) = 0;
+
+protected:
+    void NotifyDisplayLost();
+
+private:
+    std::atomic<BackendOwner*> fOwner;
 };
 
 } // namespace velmoor

@@ -1,20 +1,18 @@
-// The desktop's clipboard for text, as the text views use it. The display backend implements
-// it (platform/x11/Clipboard.cpp: the CLIPBOARD selection, and the PRIMARY selection that
-// selecting text offers and the middle button pastes). Any thread may call these.
+// The desktop's clipboard for text, as the text views use it: the display backend's CLIPBOARD
+// selection, and the PRIMARY selection that selecting text offers and the middle button
+// pastes. Any thread may call these.
 #ifndef VELMOOR_INTERFACE_CLIPBOARD_H
 #define VELMOOR_INTERFACE_CLIPBOARD_H
 
 #include <SupportDefs.h>
 
+#include "interface/Backend.h"
+
 #include <string>
 
 namespace velmoor::clipboard {
 
-enum class Selection
-{
-    kClipboard, // copy and paste
-    kPrimary    // the text selected last, pasted with the middle button
-};
+using Selection = ClipboardSelection;
 
 // Makes the text the clipboard's content, offered to every program until another one takes
 // the clipboard. B_ERROR without a display.

@@ -117,4 +117,14 @@ status_t MemoryBackend::StartDrag(BackendWindow*, const BMessage&, DragImage)
     return B_ERROR;
 }
 
+status_t MemoryBackend::SetClipboardText(const std::string&, ClipboardSelection)
+{
+    return B_ERROR;
+}
+
+status_t MemoryBackend::GetClipboardText(std::string*, bigtime_t, ClipboardSelection)
+{
+    return B_ERROR;
+}
+
 } // namespace velmoor

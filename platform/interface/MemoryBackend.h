@@ -31,6 +31,9 @@ public:
     int32 CountWorkspaces() override;
     void ReleaseCursor(uint32 handle) override;
     status_t StartDrag(BackendWindow* source, const BMessage& message, DragImage image) override;
+    status_t SetClipboardText(const std::string& text, ClipboardSelection selection) override;
+    status_t GetClipboardText(std::string* text, bigtime_t timeout,
+                              ClipboardSelection selection) override;
 };
 
 } // namespace velmoor

@@ -32,8 +32,7 @@ constexpr uint32 kMsgShowWindow = '_SHW';
 constexpr uint32 kMsgUpdate = '_UPD';
 constexpr uint32 kMsgLayoutWindow = '_LAY';
 constexpr uint32 kMsgSetIcon = '_ICN';
-constexpr uint32 kMsgQuitAsked = '_QAW';   // "reply" pointer: the application asks to close
-constexpr uint32 kMsgDeliverDrop = '_DRP'; // "message": a drop for the view under it
+constexpr uint32 kMsgQuitAsked = '_QAW'; // "reply" pointer: the application asks to close
 // Presses the default button once what is queued before it has been handled ("hops": how often
 // it went to the back of the queue), so that a field applied first has its effect first.
 constexpr uint32 kMsgPressDefaultButton = '_PDB';

@@ -5,7 +5,7 @@
 // independent of the windows' event thread. Reading asks the owner to convert the selection
 // into a property of that window and waits for the answer, large answers arriving in INCR
 // chunks.
-#include "interface/Clipboard.h"
+#include "x11/Clipboard.h"
 
 #include <OS.h>
 
@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-namespace velmoor::clipboard {
+namespace velmoor::x11 {
 
 namespace {
 
@@ -38,7 +38,7 @@ Reply<T> MakeReply(T* reply)
 class Owner
 {
 public:
-    static Owner* Get(Selection which);
+    static Owner* Get(ClipboardSelection which);
 
     status_t SetText(const std::string& text);
     status_t GetText(std::string* text, bigtime_t timeout);
@@ -76,7 +76,7 @@ private:
     xcb_atom_t fNotifyProperty = XCB_NONE;
 };
 
-Owner* Owner::Get(Selection which)
+Owner* Owner::Get(ClipboardSelection which)
 {
     // Each lives as long as the process: its thread may be serving another program at exit.
     auto make = [](const char* name) {
@@ -87,7 +87,7 @@ Owner* Owner::Get(Selection which)
         }
         return made;
     };
-    if (which == Selection::kPrimary) {
+    if (which == ClipboardSelection::kPrimary) {
         static Owner* primary = make("PRIMARY");
         return primary;
     }
@@ -380,16 +380,16 @@ status_t Owner::GetText(std::string* text, bigtime_t timeout)
 
 } // namespace
 
-status_t SetText(const std::string& text, Selection selection)
+status_t SetSelectionText(const std::string& text, ClipboardSelection selection)
 {
     Owner* owner = Owner::Get(selection);
     return owner != nullptr ? owner->SetText(text) : B_ERROR;
 }
 
-status_t GetText(std::string* text, bigtime_t timeout, Selection selection)
+status_t GetSelectionText(std::string* text, bigtime_t timeout, ClipboardSelection selection)
 {
     Owner* owner = Owner::Get(selection);
     return owner != nullptr ? owner->GetText(text, timeout) : B_ERROR;
 }
 
-} // namespace velmoor::clipboard
+} // namespace velmoor::x11

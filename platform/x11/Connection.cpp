@@ -1,12 +1,12 @@
 #include "x11/Connection.h"
 
 #include <AppDefs.h>
-#include <Application.h>
 #include <InterfaceDefs.h>
 #include <Message.h>
 #include <OS.h>
 
 #include "interface/CursorData.h"
+#include "x11/Clipboard.h"
 #include "x11/Dnd.h"
 #include "x11/HostWindow.h"
 #include "x11/Settings.h"
@@ -42,8 +42,6 @@ constexpr const char* kAtomNames[] = {
 #undef VELMOOR_X11_ATOM_NAME
 };
 
-// How long an application gets to quit after the display went away.
-constexpr bigtime_t kDisplayLostGrace = 3000000;
 constexpr bigtime_t kDefaultClickSpeed = 400000;
 
 std::atomic<Connection*> sConnection{nullptr};
@@ -357,6 +355,17 @@ std::unique_ptr<BackendWindow> Connection::CreateWindow(const WindowSetup& setup
     return window;
 }
 
+status_t Connection::SetClipboardText(const std::string& text, ClipboardSelection selection)
+{
+    return SetSelectionText(text, selection);
+}
+
+status_t Connection::GetClipboardText(std::string* text, bigtime_t timeout,
+                                      ClipboardSelection selection)
+{
+    return GetSelectionText(text, timeout, selection);
+}
+
 BRect Connection::ScreenFrame()
 {
     std::lock_guard<std::mutex> lock(fMonitorsMutex);
@@ -582,14 +591,7 @@ void Connection::_EventLoop()
 void Connection::_ConnectionLost()
 {
     fLost.store(true);
-    // Quit as if the user asked; the windows' hooks find a dead connection that answers every
-    // request with nothing. A program that does not end in time is ended.
-    if (be_app != nullptr)
-        be_app->PostMessage(B_QUIT_REQUESTED);
-    std::thread([] {
-        snooze(kDisplayLostGrace);
-        _exit(1);
-    }).detach();
+    NotifyDisplayLost();
 }
 
 void Connection::_Dispatch(xcb_generic_event_t* event)

@@ -4,8 +4,7 @@
 // event thread reads every event and routes it: input and window events to the HostWindow
 // they name, which posts them to its BWindow's queue; keyboard, settings and workspace events
 // to the connection itself. Other threads make requests directly (xcb is thread-safe) and
-// flush them. When the server goes away the event thread asks the application to quit and,
-// should it not manage within a short grace, ends the process.
+// flush them. When the server goes away the event thread tells the backend's owner.
 //
 // Event filters come first: drag and drop installs one to take the ClientMessage and
 // Selection events that are its own.
@@ -90,6 +89,9 @@ public:
     void ReleaseCursor(uint32 handle) override;
     // In Dnd.cpp.
     status_t StartDrag(BackendWindow* source, const BMessage& message, DragImage image) override;
+    status_t SetClipboardText(const std::string& text, ClipboardSelection selection) override;
+    status_t GetClipboardText(std::string* text, bigtime_t timeout,
+                              ClipboardSelection selection) override;
 
 private:
     Connection() = default;

@@ -4,7 +4,6 @@
 #include <OS.h>
 
 #include "app/MessagePrivate.h"
-#include "interface/WindowPrivate.h"
 #include "x11/Connection.h"
 #include "x11/HostWindow.h"
 
