@@ -40,6 +40,9 @@ struct PixelBuffer
     int32 height = 0;
     int32 bytesPerRow = 0;
     color_space space = B_RGB32;
+    // Device pixels per logical one: width and height are device pixels; what is drawn into
+    // the image and the regions presented from it are logical.
+    int32 scale = 1;
 };
 
 // Pointer motion, coalesced: the backend keeps only the latest one until the window takes it.
@@ -167,6 +170,11 @@ public:
 
     virtual std::unique_ptr<BackendWindow> CreateWindow(const WindowSetup& setup,
                                                         WindowEventSink* sink) = 0;
+
+    // Device pixels per logical one, a whole number chosen once when the backend connects.
+    // Everything here is in logical units but the window's image (PixelBuffer::scale) and the
+    // screen copies, which are device pixels.
+    virtual int32 Scale() { return 1; }
 
     virtual BRect ScreenFrame() = 0;
     // The monitors' frames in screen coordinates, never empty: the RandR 1.5 monitors, or the

@@ -88,6 +88,21 @@ private:
     pixman_region32_t fRegion;
 };
 
+void RegionAccess::ScaleBy(BRegion* region, int32 scale)
+{
+    if (scale <= 1)
+        return;
+    // Scaling keeps the rectangles' order and bands, so the region stays well formed.
+    auto up = [scale](clipping_rect r) {
+        return clipping_rect{r.left * scale, r.top * scale, (r.right + 1) * scale - 1,
+                             (r.bottom + 1) * scale - 1};
+    };
+    for (clipping_rect& r : region->fRects)
+        r = up(r);
+    if (!region->fRects.empty())
+        region->fBounds = up(region->fBounds);
+}
+
 void RegionAccess::UpdateBounds(BRegion* region)
 {
     if (region->fRects.empty()) {

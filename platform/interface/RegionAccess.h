@@ -14,6 +14,8 @@ struct RegionAccess
     // Region.cpp
     class Pixman;
     static void UpdateBounds(BRegion* region);
+    // Each pixel becomes a scale x scale block: logical pixels to device ones.
+    static void ScaleBy(BRegion* region, int32 scale);
 };
 
 } // namespace velmoor

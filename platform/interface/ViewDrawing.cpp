@@ -13,6 +13,7 @@
 #include "interface/drawing/FontEngine.h"
 #include "interface/drawing/Painter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -59,7 +60,9 @@ public:
                 clip.OffsetBy(state.hostX, state.hostY);
                 state.drawClip.IntersectWith(&clip);
             }
-            BRegion canvasBounds(BRect(0, 0, fCanvas->width - 1, fCanvas->height - 1));
+            int32 scale = std::max(fCanvas->scale, 1);
+            BRegion canvasBounds(
+                BRect(0, 0, fCanvas->width / scale - 1, fCanvas->height / scale - 1));
             state.drawClip.IntersectWith(&canvasBounds);
             state.drawClipGeneration = host->ClipGeneration();
             state.drawClipUpdate = host->UpdateSerial();

@@ -134,7 +134,16 @@ Connection* Connection::Get()
             // Read before anything can ask: the first get_click_speed or modifiers() of a
             // process answers the desktop's values, not the defaults.
             connection->fKeyboardReady = connection->fKeyboard.Init(connection->fConnection);
-            connection->_WatchSettings();
+            XSettings settings;
+            connection->_WatchSettings(&settings);
+            // Chosen once, before any window is made, and kept for the life of the process.
+            ScaleSources sources;
+            sources.environment = std::getenv("VELMOOR_SCALE");
+            sources.settings = &settings;
+            sources.resources = connection->fResources.c_str();
+            connection->fScale = ChooseDeviceScale(sources);
+            connection->fResources.clear();
+            connection->fResources.shrink_to_fit();
             sConnection.store(connection);
             Dnd::Install(connection);
             connection->_StartEventThread();
@@ -212,6 +221,9 @@ bool Connection::_Open()
     std::string selection = "_XSETTINGS_S" + std::to_string(screenNumber);
     xcb_intern_atom_cookie_t selectionCookie =
         xcb_intern_atom(fConnection, 0, static_cast<uint16>(selection.size()), selection.c_str());
+    // The resources may hold Xft.dpi, which the device scale can come from.
+    xcb_get_property_cookie_t resourcesCookie = xcb_get_property(
+        fConnection, 0, fScreen->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 16384);
     const xcb_query_extension_reply_t* shm = xcb_get_extension_data(fConnection, &xcb_shm_id);
     xcb_shm_query_version_cookie_t shmCookie = {0};
     if (shm != nullptr && shm->present)
@@ -236,6 +248,14 @@ bool Connection::_Open()
         ReplyPtr<xcb_intern_atom_reply_t> reply(
             xcb_intern_atom_reply(fConnection, selectionCookie, nullptr));
         fSettingsSelection = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+    {
+        ReplyPtr<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(fConnection, resourcesCookie, nullptr));
+        if (reply && reply->format == 8) {
+            fResources.assign(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                              size_t(xcb_get_property_value_length(reply.get())));
+        }
     }
     if (shmCookie.sequence != 0) {
         ReplyPtr<xcb_shm_query_version_reply_t> reply(
@@ -426,6 +446,11 @@ void Connection::_ReadMonitors()
     fMonitors = std::move(monitors);
 }
 
+int32 Connection::Scale()
+{
+    return fScale;
+}
+
 bigtime_t Connection::ClickSpeed()
 {
     return fClickSpeed.load();
@@ -477,7 +502,7 @@ int32 Connection::CountWorkspaces()
 
 // #pragma mark - settings
 
-void Connection::_WatchSettings()
+void Connection::_WatchSettings(XSettings* read)
 {
     // The owner may change between the look-up and the watch: hold the server meanwhile.
     xcb_grab_server(fConnection);
@@ -490,10 +515,10 @@ void Connection::_WatchSettings()
     }
     xcb_ungrab_server(fConnection);
     xcb_flush(fConnection);
-    _ReadSettings();
+    _ReadSettings(read);
 }
 
-void Connection::_ReadSettings()
+void Connection::_ReadSettings(XSettings* read)
 {
     XSettings settings;
     if (fSettingsOwner != 0) {
@@ -523,6 +548,8 @@ void Connection::_ReadSettings()
     auto distance = settings.integers.find("Net/DoubleClickDistance");
     fClickDistance.store(
         distance != settings.integers.end() && distance->second > 0 ? distance->second : 4);
+    if (read != nullptr)
+        *read = std::move(settings);
 }
 
 void Connection::_WorkspaceChanged()

@@ -14,6 +14,7 @@
 #include "interface/Backend.h"
 #include "x11/Atoms.h"
 #include "x11/Keyboard.h"
+#include "x11/Settings.h"
 #include "x11/ShmSegment.h"
 
 #include <atomic>
@@ -80,6 +81,7 @@ public:
     status_t CaptureScreen(clipping_rect area, bool withCursor, uint8* bits,
                            int32 bytesPerRow) override;
     status_t CaptureScreenImage(clipping_rect area, bool withCursor, ScreenImage* image) override;
+    int32 Scale() override;
     bigtime_t ClickSpeed() override;
     uint32 Modifiers() override;
     void PointerState(BPoint* screenWhere, uint32* buttons) override;
@@ -101,8 +103,9 @@ private:
     void _Dispatch(xcb_generic_event_t* event);
     void _ConnectionLost();
     void _ReadRootProperties();
-    void _WatchSettings();
-    void _ReadSettings();
+    // What was read goes to read, when given.
+    void _WatchSettings(XSettings* read = nullptr);
+    void _ReadSettings(XSettings* read = nullptr);
     void _WorkspaceChanged();
     void _WatchMonitors();
     void _ReadMonitors();
@@ -131,6 +134,8 @@ private:
     uint8 fImageByteOrder = XCB_IMAGE_ORDER_LSB_FIRST;
     uint8 fBitmapBitOrder = XCB_IMAGE_ORDER_LSB_FIRST;
     uint8 fBitmapPad = 32;
+    int32 fScale = 1;       // device pixels per logical one, fixed once open
+    std::string fResources; // RESOURCE_MANAGER, until the scale is chosen
 
     std::mutex fWindowsMutex;
     std::unordered_map<xcb_window_t, HostWindow*> fWindows;

@@ -1,5 +1,12 @@
 #include "x11/Settings.h"
 
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include <algorithm>
+
 namespace velmoor::x11 {
 
 namespace {
@@ -71,7 +78,91 @@ private:
     bool fBigEndian;
 };
 
+// A whole number from 1 to kMaxDeviceScale, or 0.
+int32 ScaleFrom(const char* text)
+{
+    if (text == nullptr || *text < '0' || *text > '9')
+        return 0;
+    char* end = nullptr;
+    errno = 0;
+    long value = std::strtol(text, &end, 10);
+    while (*end == ' ' || *end == '\t')
+        end++;
+    if (errno != 0 || *end != '\0' || value < 1 || value > kMaxDeviceScale)
+        return 0;
+    return static_cast<int32>(value);
+}
+
+int32 ScaleFromDpi(double dpi)
+{
+    if (!(dpi > 0) || dpi > 96.0 * 64)
+        return 0;
+    // The nearest multiple of 96; exactly half way goes to the smaller one.
+    int32 scale = static_cast<int32>(std::ceil(dpi / 96.0 - 0.5));
+    return std::clamp<int32>(scale, 1, kMaxDeviceScale);
+}
+
 } // namespace
+
+std::string ResourceValue(const char* resources, const char* name)
+{
+    if (resources == nullptr)
+        return "";
+    size_t nameLength = std::strlen(name);
+    std::string found;
+    for (const char* line = resources; *line != '\0';) {
+        const char* end = std::strchr(line, '\n');
+        size_t length = end != nullptr ? size_t(end - line) : std::strlen(line);
+        std::string text(line, length);
+        // "name:" then the value, blanks around it ignored; a later line wins, as with xrdb.
+        if (text.compare(0, nameLength, name) == 0) {
+            size_t at = nameLength;
+            while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
+                at++;
+            if (at < text.size() && text[at] == ':') {
+                at++;
+                while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
+                    at++;
+                size_t last = text.size();
+                while (last > at &&
+                       (text[last - 1] == ' ' || text[last - 1] == '\t' || text[last - 1] == '\r'))
+                    last--;
+                found = text.substr(at, last - at);
+            }
+        }
+        if (end == nullptr)
+            break;
+        line = end + 1;
+    }
+    return found;
+}
+
+int32 ChooseDeviceScale(const ScaleSources& sources)
+{
+    if (int32 scale = ScaleFrom(sources.environment))
+        return scale;
+    if (sources.settings != nullptr) {
+        auto factor = sources.settings->integers.find("Gdk/WindowScalingFactor");
+        if (factor != sources.settings->integers.end() && factor->second >= 1 &&
+            factor->second <= kMaxDeviceScale)
+            return factor->second;
+        auto dpi = sources.settings->integers.find("Xft/DPI");
+        if (dpi != sources.settings->integers.end()) {
+            if (int32 scale = ScaleFromDpi(dpi->second / 1024.0))
+                return scale;
+        }
+    }
+    std::string dpi = ResourceValue(sources.resources, "Xft.dpi");
+    if (!dpi.empty() && dpi[0] >= '0' && dpi[0] <= '9') {
+        char* end = nullptr;
+        double value = std::strtod(dpi.c_str(), &end);
+        if (*end == '\0') {
+            if (int32 scale = ScaleFromDpi(value))
+                return scale;
+        }
+    }
+    return 1;
+}
 
 bool ParseXSettings(const uint8* data, size_t size, XSettings* settings)
 {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -120,6 +122,64 @@ TEST(SettingsTest, BrokenDataIsRefusedWithoutReadingPastIt)
     longName[14] = 0xff;
     longName[15] = 0xff;
     EXPECT_FALSE(velmoor::x11::ParseXSettings(longName.data(), longName.size(), &settings));
+}
+
+// Which source the device scale comes from, and how a dpi rounds. Each row names what is set;
+// an empty name is not set at all.
+TEST(SettingsTest, DeviceScaleIsChosenInOrderFromEnvironmentSettingsAndResources)
+{
+    struct Case
+    {
+        const char* what;
+        const char* environment;
+        std::map<std::string, int32> integers;
+        const char* resources;
+        int32 scale;
+    };
+    const char* dpi192 = "Xcursor.theme:\tdefault\nXft.dpi:\t192\nXft.antialias:\t1\n";
+    const Case cases[] = {
+        {"nothing", nullptr, {}, nullptr, 1},
+        {"environment", "3", {{"Gdk/WindowScalingFactor", 2}}, dpi192, 3},
+        {"environment 1 over the rest", "1", {{"Gdk/WindowScalingFactor", 2}}, dpi192, 1},
+        {"malformed environment", "2x", {{"Gdk/WindowScalingFactor", 3}}, nullptr, 3},
+        {"environment out of range", "0", {}, dpi192, 2},
+        {"environment too large", "64", {}, nullptr, 1},
+        {"window scaling factor", nullptr, {{"Gdk/WindowScalingFactor", 2}}, nullptr, 2},
+        {"factor over Xft/DPI",
+         nullptr,
+         {{"Gdk/WindowScalingFactor", 1}, {"Xft/DPI", 192 * 1024}},
+         nullptr,
+         1},
+        {"factor 0 passed over",
+         nullptr,
+         {{"Gdk/WindowScalingFactor", 0}, {"Xft/DPI", 192 * 1024}},
+         nullptr,
+         2},
+        {"Xft/DPI 192", nullptr, {{"Xft/DPI", 192 * 1024}}, nullptr, 2},
+        {"Xft/DPI over resources", nullptr, {{"Xft/DPI", 96 * 1024}}, dpi192, 1},
+        {"Xft/DPI -1 (unset)", nullptr, {{"Xft/DPI", -1}}, dpi192, 2},
+        {"Xft/DPI 288", nullptr, {{"Xft/DPI", 288 * 1024}}, nullptr, 3},
+        {"Xft/DPI 144 rounds down", nullptr, {{"Xft/DPI", 144 * 1024}}, nullptr, 1},
+        {"Xft/DPI just over 144", nullptr, {{"Xft/DPI", 144 * 1024 + 1}}, nullptr, 2},
+        {"Xft/DPI 240 rounds down", nullptr, {{"Xft/DPI", 240 * 1024}}, nullptr, 2},
+        {"Xft/DPI 120", nullptr, {{"Xft/DPI", 120 * 1024}}, nullptr, 1},
+        {"resource 192", nullptr, {}, dpi192, 2},
+        {"resource with a fraction", nullptr, {}, "Xft.dpi: 191.5\n", 2},
+        {"resource 144", nullptr, {}, "Xft.dpi:144", 1},
+        {"resource, last line wins", nullptr, {}, "Xft.dpi: 96\nXft.dpi:\t288\n", 3},
+        {"resource of another name", nullptr, {}, "Xft.dpiX: 192\n*dpi: 192\n", 1},
+        {"malformed resource", nullptr, {}, "Xft.dpi: lots\n", 1},
+    };
+    for (const Case& c : cases) {
+        velmoor::x11::XSettings settings;
+        settings.integers = c.integers;
+        velmoor::x11::ScaleSources sources;
+        sources.environment = c.environment;
+        sources.settings = &settings;
+        sources.resources = c.resources;
+        EXPECT_EQ(velmoor::x11::ChooseDeviceScale(sources), c.scale) << c.what;
+    }
+    EXPECT_EQ(velmoor::x11::ChooseDeviceScale({}), 1);
 }
 
 } // namespace

@@ -449,6 +449,24 @@ const FontFace* FontFace::_FallbackFor(uint32 code) const
     return chosen;
 }
 
+FontFace* FontFace::AtScale(int32 scale) const
+{
+    if (scale <= 1)
+        return const_cast<FontFace*>(this);
+    std::lock_guard<std::mutex> lock(sFacesMutex);
+    auto known = fScaled.find(scale);
+    if (known != fScaled.end())
+        return known->second.get();
+    std::shared_ptr<FontFace> face = _Make(fFile, fSize * static_cast<float>(scale));
+    if (face) {
+        face->fStyleFace = fStyleFace;
+        face->fFamily = fFamily;
+        face->fStyle = fStyle;
+    }
+    fScaled[scale] = face;
+    return face.get();
+}
+
 bool FontFace::HasFamily(const std::string& family)
 {
     PatternPtr matched = Match(family, std::string(), 0, 12);

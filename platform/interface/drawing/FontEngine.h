@@ -90,6 +90,9 @@ public:
     FontFace& operator=(const FontFace&) = delete;
 
     cairo_scaled_font_t* ScaledFont() const { return fScaledFont; }
+    // The same font at scale times the size, for drawing at device resolution; made on first
+    // use and kept with this face. Null when it cannot be made.
+    FontFace* AtScale(int32 scale) const;
     const font_height& Height() const { return fHeight; }
     float StringWidth(const char* text, int32 length) const;
     // Shaped with HarfBuzz in the order FriBidi gives; characters this font lacks come from a
@@ -119,6 +122,7 @@ private:
     mutable std::once_flag fShaperOnce;
     mutable hb_font_t* fShaper = nullptr;
     mutable std::map<uint32, const FontFace*> fFallbacks;
+    mutable std::map<int32, std::shared_ptr<FontFace>> fScaled;
     font_height fHeight = {0, 0, 0};
     std::string fFamily;
     std::string fStyle;

@@ -479,9 +479,43 @@ clipping_rect Path::Bounds(float margin) const
             static_cast<int32>(std::ceil(b + margin)) - 1};
 }
 
+Path Path::ScaledBy(float factor) const
+{
+    Path scaled;
+    scaled.fOps = fOps;
+    scaled.fPoints.reserve(fPoints.size());
+    for (const BPoint& point : fPoints)
+        scaled.fPoints.emplace_back(point.x * factor, point.y * factor);
+    return scaled;
+}
+
 // #pragma mark - Painter
 
-Painter::Painter(PixelBuffer* target, const BRegion* clip) : fTarget(target), fClip(clip) {}
+Painter::Painter(PixelBuffer* target, const BRegion* clip)
+    : fTarget(target), fClip(clip), fScale(target != nullptr ? std::max(target->scale, 1) : 1)
+{
+    if (fScale > 1 && clip != nullptr) {
+        fDeviceClip = *clip;
+        RegionAccess::ScaleBy(&fDeviceClip, fScale);
+        fClip = &fDeviceClip;
+    }
+}
+
+clipping_rect Painter::_ToDevice(clipping_rect r) const
+{
+    if (fScale == 1 || IsEmpty(r))
+        return r;
+    return {r.left * fScale, r.top * fScale, (r.right + 1) * fScale - 1,
+            (r.bottom + 1) * fScale - 1};
+}
+
+clipping_rect Painter::Touched() const
+{
+    if (fScale == 1 || IsEmpty(fTouched))
+        return fTouched;
+    auto down = [this](int32 v) { return v >= 0 ? v / fScale : -((-v + fScale - 1) / fScale); };
+    return {down(fTouched.left), down(fTouched.top), down(fTouched.right), down(fTouched.bottom)};
+}
 
 void Painter::_Touch(clipping_rect area)
 {
@@ -497,7 +531,7 @@ void Painter::_Touch(clipping_rect area)
 
 void Painter::FillRect(int32 left, int32 top, int32 right, int32 bottom, const PaintStyle& style)
 {
-    clipping_rect area = {left, top, right, bottom};
+    clipping_rect area = _ToDevice({left, top, right, bottom});
     if (IsEmpty(area) || fTarget == nullptr || fClip == nullptr)
         return;
     ModeContext m = MakeContext(style);
@@ -523,7 +557,9 @@ void Painter::FillRect(int32 left, int32 top, int32 right, int32 bottom, const P
         for (int32 y = r.top; y <= r.bottom; y++) {
             uint32* row = PixelAt(fTarget, r.left, y);
             for (int32 x = 0; x < width; x++) {
-                bool isHigh = m.solid || (!m.solidLow && PatternIsHigh(style.pat, r.left + x, y));
+                bool isHigh =
+                    m.solid ||
+                    (!m.solidLow && PatternIsHigh(style.pat, _Logical(r.left + x), _Logical(y)));
                 PaintPixel(row + x, isHigh, 255, m);
             }
         }
@@ -567,7 +603,9 @@ void Painter::_CompositeMask(const uint8* mask, int32 stride, clipping_rect area
                 if (c == 0)
                     continue;
                 touched = true;
-                bool isHigh = m.solid || (!m.solidLow && PatternIsHigh(style.pat, r.left + x, y));
+                bool isHigh =
+                    m.solid ||
+                    (!m.solidLow && PatternIsHigh(style.pat, _Logical(r.left + x), _Logical(y)));
                 PaintPixel(row + x, isHigh, c, m);
             }
         }
@@ -576,10 +614,14 @@ void Painter::_CompositeMask(const uint8* mask, int32 stride, clipping_rect area
     }
 }
 
-void Painter::FillPath(const Path& path, const PaintStyle& style, bool antialias)
+void Painter::FillPath(const Path& logicalPath, const PaintStyle& style, bool antialias)
 {
-    if (path.IsEmpty() || fTarget == nullptr || fClip == nullptr)
+    if (logicalPath.IsEmpty() || fTarget == nullptr || fClip == nullptr)
         return;
+    Path scaled;
+    if (fScale > 1)
+        scaled = logicalPath.ScaledBy(static_cast<float>(fScale));
+    const Path& path = fScale > 1 ? scaled : logicalPath;
     clipping_rect area = Intersect(path.Bounds(1), fClip->FrameInt());
     if (IsEmpty(area))
         return;
@@ -603,12 +645,16 @@ void Painter::FillPath(const Path& path, const PaintStyle& style, bool antialias
     _CompositeMask(mask, stride, area, style);
 }
 
-void Painter::StrokePath(const Path& path, float width, bool squareCaps, const PaintStyle& style,
-                         bool antialias)
+void Painter::StrokePath(const Path& logicalPath, float width, bool squareCaps,
+                         const PaintStyle& style, bool antialias)
 {
-    if (path.IsEmpty() || fTarget == nullptr || fClip == nullptr)
+    if (logicalPath.IsEmpty() || fTarget == nullptr || fClip == nullptr)
         return;
-    width = std::max(width, 0.1f);
+    Path scaled;
+    if (fScale > 1)
+        scaled = logicalPath.ScaledBy(static_cast<float>(fScale));
+    const Path& path = fScale > 1 ? scaled : logicalPath;
+    width = std::max(width, 0.1f) * static_cast<float>(fScale);
     float margin = width * 2 + 2; // miter joins reach out
     clipping_rect area = Intersect(path.Bounds(margin), fClip->FrameInt());
     if (IsEmpty(area))
@@ -632,6 +678,8 @@ void Painter::DrawBitmap(const BBitmap* bitmap, clipping_rect source, clipping_r
 {
     if (bitmap == nullptr || bitmap->Bits() == nullptr || fTarget == nullptr || fClip == nullptr)
         return;
+    // Whole device pixels per bitmap pixel, without smoothing: a picture stays crisp.
+    destination = _ToDevice(destination);
     BRect bounds = bitmap->Bounds();
     int32 bitmapWidth = bounds.IntegerWidth() + 1;
     int32 bitmapHeight = bounds.IntegerHeight() + 1;
@@ -714,6 +762,22 @@ float Painter::DrawString(FontFace* face, const char* text, int32 length, float 
 {
     if (face == nullptr || text == nullptr || length <= 0)
         return 0;
+    if (fScale > 1) {
+        // The glyphs of the face at device size, hinted and placed there; the advance is the
+        // logical face's, so that what follows lines up with what was measured.
+        FontFace* device = face->AtScale(fScale);
+        if (device != nullptr && device != face) {
+            float scale = static_cast<float>(fScale);
+            _DrawText(device, text, length, x * scale, y * scale, style);
+            return face->StringWidth(text, length);
+        }
+    }
+    return _DrawText(face, text, length, x, y, style);
+}
+
+float Painter::_DrawText(FontFace* face, const char* text, int32 length, float x, float y,
+                         const PaintStyle& style)
+{
     cairo_scaled_font_t* font = face->ScaledFont();
     if (font == nullptr)
         return 0;
@@ -794,8 +858,13 @@ void FillWithColor(PixelBuffer* target, const BRegion& region, rgb_color color)
     if (target == nullptr)
         return;
     uint32 pixel = PackPixel(color);
+    int32 scale = std::max(target->scale, 1);
     for (int32 i = 0; i < region.CountRects(); i++) {
         clipping_rect r = region.RectAtInt(i);
+        if (scale > 1) {
+            r = {r.left * scale, r.top * scale, (r.right + 1) * scale - 1,
+                 (r.bottom + 1) * scale - 1};
+        }
         r = Intersect(r, {0, 0, target->width - 1, target->height - 1});
         if (IsEmpty(r))
             continue;

@@ -2,8 +2,10 @@
 //
 // Rectangles and rectilinear lines are filled pixel by pixel, exactly; curved and slanted
 // outlines (paths, ellipses, text) become an 8-bit coverage mask drawn by cairo, which is then
-// composited with the same pixel rules. Coordinates here are device pixels of the image; the
-// clip is a region of device pixels. A Painter lives for one drawing call or one update.
+// composited with the same pixel rules. Coordinates here and the clip are logical pixels; the
+// image's scale turns each into a square of device pixels, paths and text being rendered at
+// device resolution and bitmaps scaled by whole pixels. A Painter lives for one drawing call
+// or one update.
 #ifndef VELMOOR_INTERFACE_DRAWING_PAINTER_H
 #define VELMOOR_INTERFACE_DRAWING_PAINTER_H
 
@@ -32,7 +34,7 @@ struct PaintStyle
     alpha_function alphaFunc = B_ALPHA_OVERLAY;
 };
 
-// An outline in device coordinates (pixel edges: the pixel (x, y) spans x to x + 1).
+// An outline in logical coordinates (pixel edges: the pixel (x, y) spans x to x + 1).
 class Path
 {
 public:
@@ -57,6 +59,8 @@ public:
     bool IsEmpty() const { return fOps.empty(); }
     // Integer box holding every point, grown by margin.
     clipping_rect Bounds(float margin) const;
+    // The same outline with every coordinate multiplied.
+    Path ScaledBy(float factor) const;
 
     const std::vector<Op>& Ops() const { return fOps; }
     const std::vector<BPoint>& Points() const { return fPoints; }
@@ -85,20 +89,29 @@ public:
     float DrawString(FontFace* face, const char* text, int32 length, float x, float y,
                      const PaintStyle& style);
 
-    // The device pixels changed so far (empty when nothing was).
-    clipping_rect Touched() const { return fTouched; }
+    // The logical pixels changed so far (empty when nothing was).
+    clipping_rect Touched() const;
 
 private:
     void _CompositeMask(const uint8* mask, int32 stride, clipping_rect area,
                         const PaintStyle& style);
     void _Touch(clipping_rect area);
+    // Text in the face's own units at device coordinates; returns the face's advance.
+    float _DrawText(FontFace* face, const char* text, int32 length, float x, float y,
+                    const PaintStyle& style);
+    clipping_rect _ToDevice(clipping_rect r) const;
+    // The logical pixel a device column or row lies in, for patterns.
+    int32 _Logical(int32 device) const { return fScale == 1 ? device : device / fScale; }
 
     PixelBuffer* fTarget;
-    const BRegion* fClip;
-    clipping_rect fTouched = {0, 0, -1, -1};
+    const BRegion* fClip; // device pixels
+    int32 fScale = 1;
+    BRegion fDeviceClip;                     // the clip given, scaled, when the scale is not 1
+    clipping_rect fTouched = {0, 0, -1, -1}; // device pixels
 };
 
 // Fills with a color in B_OP_COPY, ignoring nothing: what the window does for view colors.
+// The region is logical.
 void FillWithColor(PixelBuffer* target, const BRegion& region, rgb_color color);
 
 } // namespace velmoor
