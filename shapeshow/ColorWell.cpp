@@ -63,7 +63,7 @@ BColorWell::BColorWell(BRect frame, const char* name, const char* label, rgb_col
                        BMessage* message, uint32 resizingMode, uint32 flags)
     : BControl(frame, name, label, message, resizingMode, flags), fColor(color),
       fPreferredApp(kColorPickerType), fPreferredSize(B_SIZE_UNSET, B_SIZE_UNSET),
-      fConnected(false), fLastLaunchTime(0)
+      fConnected(false), fLastLaunchTime(0), fPickerTeam(-1)
 {
     font_height fontHeight;
     GetFontHeight(&fontHeight);
@@ -76,14 +76,14 @@ BColorWell::BColorWell(const char* name, const char* label, rgb_color color, BMe
                        uint32 flags)
     : BControl(name, label, message, flags | B_WILL_DRAW | B_NAVIGABLE), fColor(color),
       fPreferredApp(kColorPickerType), fPreferredSize(B_SIZE_UNSET, B_SIZE_UNSET),
-      fConnected(false), fLastLaunchTime(0)
+      fConnected(false), fLastLaunchTime(0), fPickerTeam(-1)
 {
 }
 
 BColorWell::BColorWell(const char* label, rgb_color color, BMessage* message)
     : BControl(nullptr, label, message, B_WILL_DRAW | B_NAVIGABLE), fColor(color),
       fPreferredApp(kColorPickerType), fPreferredSize(B_SIZE_UNSET, B_SIZE_UNSET),
-      fConnected(false), fLastLaunchTime(0)
+      fConnected(false), fLastLaunchTime(0), fPickerTeam(-1)
 {
 }
 
@@ -91,7 +91,8 @@ BColorWell::BColorWell(BMessage* archive)
     : BControl(archive),
       // The archive holds no color.
       fColor(make_color(0, 0, 0, 255)), fPreferredApp(kColorPickerType),
-      fPreferredSize(B_SIZE_UNSET, B_SIZE_UNSET), fConnected(false), fLastLaunchTime(0)
+      fPreferredSize(B_SIZE_UNSET, B_SIZE_UNSET), fConnected(false), fLastLaunchTime(0),
+      fPickerTeam(-1)
 {
 }
 
@@ -124,13 +125,17 @@ void BColorWell::MessageReceived(BMessage* message)
     }
     case B_CANCEL:
     case kServerQuitting:
-        fConnected = false;
+        // A late word from a picker closed earlier must not cut off the one opened since.
+        if (message->SenderTeam() == fPickerTeam)
+            fConnected = false;
         break;
     case kOpenConnection: {
         fConnected = true;
         BMessenger server;
         if (message->FindMessenger(kServerAddressField, &server) == B_OK)
             fPickerMessenger = server;
+        // The panel names itself; without its address, the process that said 'open' is it.
+        fPickerTeam = server.Team() >= 0 ? server.Team() : message->SenderTeam();
         break;
     }
     default:

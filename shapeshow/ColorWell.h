@@ -127,6 +127,8 @@ private:
     bool fConnected;
     bigtime_t fLastLaunchTime;
     BMessenger fPickerMessenger;
+    // The process of the picker connected last: only it ends the connection.
+    team_id fPickerTeam;
 };
 
 #endif // _COLOR_WELL_H

@@ -4,12 +4,14 @@
 
 #include "app/LocalDelivery.h"
 #include "app/LooperQueue.h"
+#include "app/MessagePrivate.h"
 #include "app/Registry.h"
 
 #include <algorithm>
 #include <future>
 #include <map>
 #include <thread>
+#include <unistd.h>
 
 using velmoor::Envelope;
 using velmoor::LooperQueue;
@@ -126,6 +128,7 @@ status_t BLooper::PostMessage(BMessage* message)
         return B_BAD_VALUE;
     Envelope envelope;
     envelope.message = std::make_unique<BMessage>(*message);
+    velmoor::MessageAccess::SetSender(*envelope.message, getpid());
     envelope.target = Target::kLooper;
     // A copy of the queue: the looper may be handling this message and be gone before the
     // push has woken it.
@@ -156,6 +159,7 @@ status_t BLooper::PostMessage(BMessage* message, BHandler* handler, BHandler*)
         envelope.handlerToken = handler->fToken;
     }
     envelope.message = std::make_unique<BMessage>(*message);
+    velmoor::MessageAccess::SetSender(*envelope.message, getpid());
     // A copy of the queue: the looper may be handling this message and be gone before the
     // push has woken it.
     std::shared_ptr<LooperQueue> queue = fQueue;
@@ -169,6 +173,7 @@ status_t BLooper::_PostFirst(BMessage* message)
         return B_BAD_VALUE;
     Envelope envelope;
     envelope.message = std::make_unique<BMessage>(*message);
+    velmoor::MessageAccess::SetSender(*envelope.message, getpid());
     envelope.target = Target::kLooper;
     std::shared_ptr<LooperQueue> queue = fQueue;
     queue->Push(std::move(envelope), true);

@@ -664,6 +664,11 @@ status_t BMessage::RemoveName(const char* name)
     return B_OK;
 }
 
+team_id BMessage::SenderTeam() const
+{
+    return fSenderTeam;
+}
+
 bool BMessage::WasDropped() const
 {
     return fDropped;

@@ -42,6 +42,8 @@ struct MessageAccess
         message.fDropPoint = dropPoint;
         message.fDropOffset = dropOffset;
     }
+    // Set on every message as it is queued at its looper.
+    static void SetSender(BMessage& message, team_id team) { message.fSenderTeam = team; }
     // A message being dragged: not dropped yet, carrying where the pointer holds its image.
     static void MarkDragged(BMessage& message, BPoint dropOffset)
     {

@@ -7,6 +7,7 @@
 #include "app/HandlerAccess.h"
 #include "app/LocalDelivery.h"
 #include "app/LooperQueue.h"
+#include "app/MessagePrivate.h"
 #include "app/MessengerPrivate.h"
 #include "app/Registry.h"
 #include "app/Transport.h"
@@ -122,6 +123,7 @@ status_t BMessenger::SendMessage(BMessage* message, BHandler*, bigtime_t) const
         return B_BAD_PORT_ID;
     if (IsTargetLocal()) {
         auto copy = std::make_unique<BMessage>(*message);
+        velmoor::MessageAccess::SetSender(*copy, getpid());
         return velmoor::DeliverLocal(fLooperToken, fHandlerToken, std::move(copy));
     }
     return velmoor::SendRemote(*this, *message);

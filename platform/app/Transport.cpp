@@ -5,6 +5,7 @@
 
 #include "app/FileDescriptor.h"
 #include "app/LocalDelivery.h"
+#include "app/MessagePrivate.h"
 #include "app/MessengerPrivate.h"
 #include "app/RuntimeDirectory.h"
 #include "app/TransportFrame.h"
@@ -61,12 +62,17 @@ bool MakeAddress(const std::string& path, sockaddr_un* address)
     return true;
 }
 
-bool PeerIsThisUser(int socket)
+// peer, when given, receives the far end's process.
+bool PeerIsThisUser(int socket, pid_t* peer = nullptr)
 {
     ucred credentials;
     socklen_t length = sizeof(credentials);
-    return getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 &&
-           length == sizeof(credentials) && credentials.uid == geteuid();
+    if (getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 ||
+        length != sizeof(credentials) || credentials.uid != geteuid())
+        return false;
+    if (peer != nullptr)
+        *peer = credentials.pid;
+    return true;
 }
 
 // Writes what the socket takes now, without waiting: 0 (with *written short of size when the
@@ -153,6 +159,7 @@ private:
     {
         FileDescriptor socket;
         FrameReader reader;
+        team_id peer = -1; // the sending process, as the kernel names it
     };
     using Connections = std::unordered_map<Connection*, std::unique_ptr<Connection>>;
 
@@ -600,10 +607,12 @@ void Transport::_Accept(int epoll, Connections& connections, FileDescriptor& spa
         }
         // Another user's process could have reached the socket only by going around the
         // directory's permissions; it is not served.
-        if (!PeerIsThisUser(accepted.Get()))
+        pid_t peer = -1;
+        if (!PeerIsThisUser(accepted.Get(), &peer))
             continue;
         auto connection = std::make_unique<Connection>();
         connection->socket = std::move(accepted);
+        connection->peer = peer;
         epoll_event event{};
         event.events = EPOLLIN | EPOLLRDHUP;
         event.data.ptr = connection.get();
@@ -642,8 +651,10 @@ bool Transport::_Read(Connection& connection)
             for (size_t i = 0; i < count; i++) {
                 Frame& frame = fFrames[i];
                 // A frame for an earlier process with this id is not ours to deliver.
-                if (frame.incarnation == incarnation)
+                if (frame.incarnation == incarnation) {
+                    MessageAccess::SetSender(*frame.message, connection.peer);
                     DeliverLocal(frame.looperToken, frame.handlerToken, std::move(frame.message));
+                }
                 frame.message.reset();
             }
         } while (result == FrameReader::Result::kFrame);

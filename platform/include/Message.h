@@ -147,6 +147,11 @@ public:
     // Where the drop happened, in screen coordinates; offset receives the drag image offset.
     BPoint DropPoint(BPoint* offset = nullptr) const;
 
+    // The process that sent or posted this message: for one from another process, the process
+    // the kernel names as the far end of its connection; -1 for a message never sent. It is not
+    // part of the flat form, so no sender can claim another's.
+    team_id SenderTeam() const;
+
     // The flat form.
     ssize_t FlattenedSize() const;
     status_t Flatten(char* buffer, ssize_t size) const;
@@ -178,6 +183,7 @@ private:
     bool fDropped = false;
     BPoint fDropPoint;
     BPoint fDropOffset;
+    team_id fSenderTeam = -1;
 };
 
 #endif // _MESSAGE_H

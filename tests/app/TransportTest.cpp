@@ -278,6 +278,38 @@ TEST_F(TransportTest, EveryFieldTypeCrossesToAnotherProcessAndBackUnchanged)
     EXPECT_EQ(WaitExit(child), 0);
 }
 
+// A received message names the process that sent it, as the kernel tells the receiving end of
+// the connection: a sender cannot claim another's, and the flat form does not carry it.
+TEST_F(TransportTest, EveryMessageKnowsTheProcessThatSentIt)
+{
+    pid_t child;
+    BMessenger application = StartApplication(&child);
+    BMessage hello;
+    for (const BMessage& message : fLooper->Messages()) {
+        if (message.what == peer::kMsgHello)
+            hello = message;
+    }
+    EXPECT_EQ(hello.SenderTeam(), child);
+
+    BMessage local('locl');
+    EXPECT_EQ(local.SenderTeam(), -1) << "never sent";
+    ASSERT_EQ(fSelf.SendMessage(&local), B_OK);
+    fLooper->PostMessage('post');
+    Settle();
+    for (const BMessage& message : fLooper->Messages()) {
+        if (message.what == 'locl' || message.what == 'post' || message.what == 'mark') {
+            EXPECT_EQ(message.SenderTeam(), current_team());
+        }
+    }
+    std::vector<char> flat = Flat(hello);
+    BMessage unflattened;
+    ASSERT_EQ(unflattened.Unflatten(flat.data(), static_cast<ssize_t>(flat.size())), B_OK);
+    EXPECT_EQ(unflattened.SenderTeam(), -1);
+
+    ASSERT_EQ(application.SendMessage(B_QUIT_REQUESTED), B_OK);
+    EXPECT_EQ(WaitExit(child), 0);
+}
+
 TEST_F(TransportTest, TenThousandMessagesFromOneSenderArriveInOrder)
 {
     constexpr int32 kCount = 10000;

@@ -225,6 +225,14 @@ protected:
         ASSERT_EQ(Received('init').back().FindMessenger("picker", picker), B_OK);
     }
 
+    // Has the picker send the well a bare message of that code.
+    bool SendFromPicker(const BMessenger& picker, uint32 what)
+    {
+        BMessage send(kMsgSendCode);
+        send.AddInt32("code", static_cast<int32>(what));
+        return picker.SendMessage(&send) == B_OK;
+    }
+
     // Sends a marker to a picker: when it reports it, everything this process sent it before
     // has arrived.
     bool SettlePicker(const BMessenger& picker)
@@ -404,8 +412,9 @@ TEST_F(ColorWellProtocolTest, CancelAndQuitDisconnectButDoneDoesNot)
         ASSERT_NO_FATAL_FAILURE(Connect(&picker));
         size_t inits = Received('init').size();
         size_t activations = Received('awin').size();
-        ASSERT_EQ(BMessenger(fWell).SendMessage(c.what), B_OK);
-        ASSERT_TRUE(fWindow->WaitFor(c.what));
+        size_t heard = fWindow->Count(c.what);
+        ASSERT_TRUE(SendFromPicker(picker, c.what));
+        ASSERT_TRUE(fWindow->WaitFor(c.what, heard + 1));
         UsePicker(kSilentPickerSignature);
         Click(2000000);
         if (c.disconnects) {
@@ -415,9 +424,50 @@ TEST_F(ColorWellProtocolTest, CancelAndQuitDisconnectButDoneDoesNot)
             EXPECT_EQ(Received('init').size(), inits);
         }
         // Leave the well unconnected for the next case.
-        ASSERT_EQ(BMessenger(fWell).SendMessage(B_CANCEL), B_OK);
-        ASSERT_TRUE(fWindow->Settle());
+        size_t cancels = fWindow->Count(B_CANCEL);
+        ASSERT_TRUE(SendFromPicker(picker, B_CANCEL));
+        ASSERT_TRUE(fWindow->WaitFor(B_CANCEL, cancels + 1));
     }
+}
+
+// '_CNC' and 'quit' end a connection only when they come from the picker it is with: a picker
+// that was cancelled and said 'quit' late, after the well had opened another, or any other
+// sender, leaves the well with the picker it has.
+TEST_F(ColorWellProtocolTest, OnlyTheConnectedPickerEndsTheConnection)
+{
+    BMessenger first;
+    ASSERT_NO_FATAL_FAILURE(Connect(&first));
+    ASSERT_TRUE(SendFromPicker(first, B_CANCEL));
+    ASSERT_TRUE(fWindow->WaitFor(B_CANCEL));
+    BMessenger second;
+    ASSERT_NO_FATAL_FAILURE(Connect(&second));
+    ASSERT_NE(first.Team(), second.Team());
+
+    for (uint32 what : {kServerQuitting, static_cast<uint32>(B_CANCEL)}) {
+        size_t heard = fWindow->Count(what);
+        ASSERT_TRUE(SendFromPicker(first, what));
+        ASSERT_TRUE(fWindow->WaitFor(what, heard + 1));
+    }
+    // From this process, as another control or a script might.
+    ASSERT_EQ(BMessenger(fWell).SendMessage(kServerQuitting), B_OK);
+    ASSERT_TRUE(fWindow->Settle());
+
+    size_t inits = Received('init').size();
+    size_t activations = Received('awin').size();
+    Click(2000000);
+    ASSERT_TRUE(WaitForReceived('awin', activations + 1));
+    BMessenger activated;
+    ASSERT_EQ(Received('awin').back().FindMessenger("picker", &activated), B_OK);
+    EXPECT_EQ(activated.Team(), second.Team());
+    EXPECT_EQ(Received('init').size(), inits);
+
+    // Its own picker's 'quit' still ends it.
+    size_t quits = fWindow->Count(kServerQuitting);
+    ASSERT_TRUE(SendFromPicker(second, kServerQuitting));
+    ASSERT_TRUE(fWindow->WaitFor(kServerQuitting, quits + 1));
+    UsePicker(kSilentPickerSignature);
+    Click(2000000);
+    EXPECT_TRUE(WaitForReceived('init', inits + 1));
 }
 
 TEST_F(ColorWellProtocolTest, DestroyedWhileConnectedTellsThePickerToClose)
