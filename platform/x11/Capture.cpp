@@ -2,6 +2,7 @@
 // core GetImage with its reply kept as the bitmap's memory, and the pointer drawn in from
 // XFixes.
 #include "x11/Connection.h"
+#include "x11/Xcb.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,14 +18,6 @@
 namespace velmoor::x11 {
 
 namespace {
-
-template <typename Reply>
-struct ReplyDeleter
-{
-    void operator()(Reply* reply) const { std::free(reply); }
-};
-template <typename Reply>
-using ReplyPtr = std::unique_ptr<Reply, ReplyDeleter<Reply>>;
 
 // Rows of 32-bit pixels from the server (blue, green, red, undefined) into the bitmap, alpha
 // made opaque.
@@ -86,26 +79,23 @@ status_t Connection::CaptureScreenImage(clipping_rect area, bool withCursor, Scr
         return B_OK;
     // The reply's pixels become the bitmap's: one copy, the server's into our memory.
     if (fImageByteOrder == XCB_IMAGE_ORDER_LSB_FIRST && int64(width) * height * 4 < (1ll << 30)) {
-        xcb_get_image_reply_t* reply = xcb_get_image_reply(
+        Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
             fConnection,
             xcb_get_image(fConnection, XCB_IMAGE_FORMAT_Z_PIXMAP, fScreen->root,
                           static_cast<int16>(area.left), static_cast<int16>(area.top),
                           static_cast<uint16>(width), static_cast<uint16>(height), ~0u),
-            nullptr);
-        if (reply == nullptr)
+            nullptr));
+        if (reply == nullptr || xcb_get_image_data_length(reply.get()) < width * height * 4)
             return B_ERROR;
-        if (xcb_get_image_data_length(reply) < width * height * 4) {
-            std::free(reply);
-            return B_ERROR;
-        }
-        uint8* bits = xcb_get_image_data(reply);
+        uint8* bits = xcb_get_image_data(reply.get());
         MakeOpaque(bits, size_t(width) * size_t(height));
         if (withCursor)
             _DrawCursorInto(area, bits, width * 4);
         image->bits = bits;
         image->bytesPerRow = width * 4;
-        image->cookie = reply;
-        image->release = [](void* cookie) { std::free(cookie); };
+        // The reply is the image's memory now, freed by its release.
+        image->cookie = reply.release();
+        image->release = [](void* cookie) { FreeReply()(cookie); };
         return B_OK;
     }
     auto* memory = static_cast<uint8*>(std::malloc(size_t(width) * size_t(height) * 4));
@@ -151,7 +141,7 @@ bool Connection::_CaptureShared(clipping_rect area, bool withCursor, ScreenImage
     }
     uint8* bits = segment->Address();
     if (!_CopyOpaqueInto(area, *segment)) {
-        ReplyPtr<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
+        Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
             fConnection,
             xcb_shm_get_image(fConnection, fScreen->root, static_cast<int16>(area.left),
                               static_cast<int16>(area.top), static_cast<uint16>(width),
@@ -207,10 +197,8 @@ bool Connection::_CopyOpaqueInto(clipping_rect area, const ShmSegment& segment)
     // The composite's answer comes once the pixels are in the segment; the others are in by then.
     bool ok = true;
     for (xcb_void_cookie_t cookie : {composed, made, sourceMade, targetMade}) {
-        if (xcb_generic_error_t* error = xcb_request_check(fConnection, cookie)) {
-            std::free(error);
+        if (Reply<xcb_generic_error_t> error{xcb_request_check(fConnection, cookie)})
             ok = false;
-        }
     }
     xcb_render_free_picture(fConnection, target);
     xcb_render_free_picture(fConnection, source);
@@ -225,9 +213,9 @@ bool Connection::_CopyOpaqueInto(clipping_rect area, const ShmSegment& segment)
 
 void Connection::_FindCaptureFormats()
 {
-    ReplyPtr<xcb_render_query_pict_formats_reply_t> formats(xcb_render_query_pict_formats_reply(
+    Reply<xcb_render_query_pict_formats_reply_t> formats(xcb_render_query_pict_formats_reply(
         fConnection, xcb_render_query_pict_formats(fConnection), nullptr));
-    ReplyPtr<xcb_shm_query_version_reply_t> version(
+    Reply<xcb_shm_query_version_reply_t> version(
         xcb_shm_query_version_reply(fConnection, xcb_shm_query_version(fConnection), nullptr));
     if (!formats || !version || !version->shared_pixmaps)
         return;
@@ -292,7 +280,7 @@ bool Connection::_CaptureCore(clipping_rect area, uint8* bits, int32 bytesPerRow
     int32 rowsPerBand = std::max(1, (16 << 20) / (width * 4));
     for (int32 top = 0; top < height; top += rowsPerBand) {
         int32 rows = std::min(rowsPerBand, height - top);
-        ReplyPtr<xcb_get_image_reply_t> reply(xcb_get_image_reply(
+        Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
             fConnection,
             xcb_get_image(fConnection, XCB_IMAGE_FORMAT_Z_PIXMAP, fScreen->root,
                           static_cast<int16>(area.left), static_cast<int16>(area.top + top),
@@ -311,7 +299,7 @@ void Connection::_DrawCursorInto(clipping_rect area, uint8* bits, int32 bytesPer
 {
     if (!fHasXFixes)
         return;
-    ReplyPtr<xcb_xfixes_get_cursor_image_reply_t> reply(xcb_xfixes_get_cursor_image_reply(
+    Reply<xcb_xfixes_get_cursor_image_reply_t> reply(xcb_xfixes_get_cursor_image_reply(
         fConnection, xcb_xfixes_get_cursor_image(fConnection), nullptr));
     if (!reply)
         return;

@@ -6,6 +6,7 @@
 // into a property of that window and waits for the answer, large answers arriving in INCR
 // chunks.
 #include "x11/Clipboard.h"
+#include "x11/Xcb.h"
 
 #include <OS.h>
 
@@ -26,15 +27,6 @@ namespace velmoor::x11 {
 
 namespace {
 
-template <typename T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-template <typename T>
-Reply<T> MakeReply(T* reply)
-{
-    return Reply<T>(reply, &std::free);
-}
-
 class Owner
 {
 public:
@@ -46,7 +38,6 @@ public:
 private:
     explicit Owner(const char* selection) : fSelectionName(selection) {}
     bool _Connect();
-    xcb_atom_t _Atom(const char* name);
     void _Run();
     void _HandleRequest(const xcb_selection_request_event_t* request);
     // Reads and deletes the property of our window; false when it is missing.
@@ -95,14 +86,6 @@ Owner* Owner::Get(ClipboardSelection which)
     return clipboard;
 }
 
-xcb_atom_t Owner::_Atom(const char* name)
-{
-    auto reply = MakeReply(xcb_intern_atom_reply(
-        fConnection, xcb_intern_atom(fConnection, 0, static_cast<uint16>(strlen(name)), name),
-        nullptr));
-    return reply != nullptr ? reply->atom : XCB_NONE;
-}
-
 bool Owner::_Connect()
 {
     int screenNumber = 0;
@@ -127,13 +110,12 @@ bool Owner::_Connect()
     xcb_create_window(fConnection, XCB_COPY_FROM_PARENT, fWindow, screen->root, -10, -10, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
                       &events);
-    fSelection = _Atom(fSelectionName);
-    fUtf8 = _Atom("UTF8_STRING");
-    fTargets = _Atom("TARGETS");
-    fText = _Atom("TEXT");
-    fTimestamp = _Atom("TIMESTAMP");
-    fIncr = _Atom("INCR");
-    fProperty = _Atom((std::string("_VELMOOR_") + fSelectionName).c_str());
+    std::string property = std::string("_VELMOOR_") + fSelectionName;
+    const AtomName atoms[] = {{&fSelection, fSelectionName}, {&fUtf8, "UTF8_STRING"},
+                              {&fTargets, "TARGETS"},        {&fText, "TEXT"},
+                              {&fTimestamp, "TIMESTAMP"},    {&fIncr, "INCR"},
+                              {&fProperty, property.c_str()}};
+    InternAtoms(fConnection, atoms);
     fAtomType = XCB_ATOM_ATOM;
     fInteger = XCB_ATOM_INTEGER;
     fMaxRequestBytes = xcb_get_maximum_request_length(fConnection) * 4;
@@ -157,7 +139,7 @@ bool Owner::_WaitUntil(std::unique_lock<std::mutex>& lock, bigtime_t deadline, P
 void Owner::_Run()
 {
     while (xcb_generic_event_t* raw = xcb_wait_for_event(fConnection)) {
-        auto event = MakeReply(raw);
+        auto event = TakeReply(raw);
         switch (event->response_type & 0x7f) {
         case XCB_SELECTION_REQUEST:
             _HandleRequest(reinterpret_cast<xcb_selection_request_event_t*>(event.get()));
@@ -277,7 +259,7 @@ status_t Owner::SetText(const std::string& text)
     lock.unlock();
 
     xcb_set_selection_owner(fConnection, fWindow, fSelection, time);
-    auto owner = MakeReply(xcb_get_selection_owner_reply(
+    auto owner = TakeReply(xcb_get_selection_owner_reply(
         fConnection, xcb_get_selection_owner(fConnection, fSelection), nullptr));
     if (owner == nullptr || owner->owner != fWindow) {
         std::lock_guard<std::mutex> relock(fLock);
@@ -290,7 +272,7 @@ status_t Owner::SetText(const std::string& text)
 bool Owner::_TakeProperty(xcb_atom_t* type, std::string* data)
 {
     auto reply =
-        MakeReply(xcb_get_property_reply(fConnection,
+        TakeReply(xcb_get_property_reply(fConnection,
                                          xcb_get_property(fConnection, 1, fWindow, fProperty,
                                                           XCB_GET_PROPERTY_TYPE_ANY, 0, 0x1fffffff),
                                          nullptr));

@@ -10,6 +10,7 @@
 #include "x11/Dnd.h"
 #include "x11/HostWindow.h"
 #include "x11/Settings.h"
+#include "x11/Xcb.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -45,14 +46,6 @@ constexpr const char* kAtomNames[] = {
 constexpr bigtime_t kDefaultClickSpeed = 400000;
 
 std::atomic<Connection*> sConnection{nullptr};
-
-template <typename Reply>
-struct ReplyDeleter
-{
-    void operator()(Reply* reply) const { std::free(reply); }
-};
-template <typename Reply>
-using ReplyPtr = std::unique_ptr<Reply, ReplyDeleter<Reply>>;
 
 uint32 ButtonBit(uint8 detail)
 {
@@ -211,16 +204,6 @@ bool Connection::_Open()
     xcb_prefetch_extension_data(fConnection, &xcb_randr_id);
     xcb_prefetch_maximum_request_length(fConnection);
 
-    // Every atom in one round trip.
-    constexpr int count = static_cast<int>(Atom::kCount);
-    xcb_intern_atom_cookie_t cookies[count];
-    for (int i = 0; i < count; i++) {
-        cookies[i] = xcb_intern_atom(
-            fConnection, 0, static_cast<uint16>(std::strlen(kAtomNames[i])), kAtomNames[i]);
-    }
-    std::string selection = "_XSETTINGS_S" + std::to_string(screenNumber);
-    xcb_intern_atom_cookie_t selectionCookie =
-        xcb_intern_atom(fConnection, 0, static_cast<uint16>(selection.size()), selection.c_str());
     // The resources may hold Xft.dpi, which the device scale can come from.
     xcb_get_property_cookie_t resourcesCookie = xcb_get_property(
         fConnection, 0, fScreen->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 16384);
@@ -239,18 +222,15 @@ bool Connection::_Open()
         fRandrEvent = randr->first_event;
     }
 
-    for (int i = 0; i < count; i++) {
-        ReplyPtr<xcb_intern_atom_reply_t> reply(
-            xcb_intern_atom_reply(fConnection, cookies[i], nullptr));
-        fAtoms[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    }
+    // Every atom in the round trip that answers the extensions' versions too.
+    std::string selection = "_XSETTINGS_S" + std::to_string(screenNumber);
+    std::vector<AtomName> atoms;
+    for (int i = 0; i < static_cast<int>(Atom::kCount); i++)
+        atoms.push_back({&fAtoms[i], kAtomNames[i]});
+    atoms.push_back({&fSettingsSelection, selection.c_str()});
+    InternAtoms(fConnection, atoms);
     {
-        ReplyPtr<xcb_intern_atom_reply_t> reply(
-            xcb_intern_atom_reply(fConnection, selectionCookie, nullptr));
-        fSettingsSelection = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    }
-    {
-        ReplyPtr<xcb_get_property_reply_t> reply(
+        Reply<xcb_get_property_reply_t> reply(
             xcb_get_property_reply(fConnection, resourcesCookie, nullptr));
         if (reply && reply->format == 8) {
             fResources.assign(static_cast<const char*>(xcb_get_property_value(reply.get())),
@@ -258,17 +238,17 @@ bool Connection::_Open()
         }
     }
     if (shmCookie.sequence != 0) {
-        ReplyPtr<xcb_shm_query_version_reply_t> reply(
+        Reply<xcb_shm_query_version_reply_t> reply(
             xcb_shm_query_version_reply(fConnection, shmCookie, nullptr));
         fHasShm = reply != nullptr;
     }
     if (xfixesCookie.sequence != 0) {
-        ReplyPtr<xcb_xfixes_query_version_reply_t> reply(
+        Reply<xcb_xfixes_query_version_reply_t> reply(
             xcb_xfixes_query_version_reply(fConnection, xfixesCookie, nullptr));
         fHasXFixes = reply != nullptr && reply->major_version >= 1;
     }
     if (randrCookie.sequence != 0) {
-        ReplyPtr<xcb_randr_query_version_reply_t> reply(
+        Reply<xcb_randr_query_version_reply_t> reply(
             xcb_randr_query_version_reply(fConnection, randrCookie, nullptr));
         fHasRandr = reply != nullptr && (reply->major_version > 1 ||
                                          (reply->major_version == 1 && reply->minor_version >= 5));
@@ -286,7 +266,7 @@ bool Connection::_Open()
 void Connection::_ReadRootProperties()
 {
     auto cardinal = [this](xcb_window_t window, Atom atom, uint32* value) {
-        ReplyPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
             fConnection,
             xcb_get_property(fConnection, 0, window, AtomOf(atom), XCB_GET_PROPERTY_TYPE_ANY, 0, 1),
             nullptr));
@@ -320,7 +300,8 @@ void Connection::_StartEventThread()
 
 void Connection::Sync()
 {
-    std::free(xcb_get_input_focus_reply(fConnection, xcb_get_input_focus(fConnection), nullptr));
+    Reply<xcb_get_input_focus_reply_t>(
+        xcb_get_input_focus_reply(fConnection, xcb_get_input_focus(fConnection), nullptr));
 }
 
 void Connection::AddEventFilter(EventFilter filter)
@@ -421,7 +402,7 @@ void Connection::_ReadMonitors()
 {
     std::vector<BRect> monitors = fGivenMonitors;
     if (monitors.empty() && fHasRandr) {
-        ReplyPtr<xcb_randr_get_monitors_reply_t> reply(xcb_randr_get_monitors_reply(
+        Reply<xcb_randr_get_monitors_reply_t> reply(xcb_randr_get_monitors_reply(
             fConnection, xcb_randr_get_monitors(fConnection, fScreen->root, 1), nullptr));
         if (reply) {
             for (xcb_randr_monitor_info_iterator_t it =
@@ -471,7 +452,7 @@ void Connection::PointerState(BPoint* screenWhere, uint32* buttons)
             return;
         }
     }
-    ReplyPtr<xcb_query_pointer_reply_t> reply(xcb_query_pointer_reply(
+    Reply<xcb_query_pointer_reply_t> reply(xcb_query_pointer_reply(
         fConnection, xcb_query_pointer(fConnection, fScreen->root), nullptr));
     if (!reply) {
         *screenWhere = BPoint(0, 0);
@@ -506,7 +487,7 @@ void Connection::_WatchSettings(XSettings* read)
 {
     // The owner may change between the look-up and the watch: hold the server meanwhile.
     xcb_grab_server(fConnection);
-    ReplyPtr<xcb_get_selection_owner_reply_t> reply(xcb_get_selection_owner_reply(
+    Reply<xcb_get_selection_owner_reply_t> reply(xcb_get_selection_owner_reply(
         fConnection, xcb_get_selection_owner(fConnection, fSettingsSelection), nullptr));
     fSettingsOwner = reply ? reply->owner : 0;
     if (fSettingsOwner != 0) {
@@ -525,7 +506,7 @@ void Connection::_ReadSettings(XSettings* read)
         std::vector<uint8> data;
         uint32 offset = 0;
         for (;;) {
-            ReplyPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
                 fConnection,
                 xcb_get_property(fConnection, 0, fSettingsOwner, AtomOf(Atom::_XSETTINGS_SETTINGS),
                                  AtomOf(Atom::_XSETTINGS_SETTINGS), offset, 1024),
@@ -605,13 +586,12 @@ void Connection::_EventLoop()
     if (fKeyboardReady)
         fKeyboardReady = fKeyboard.LoadKeymap();
     for (;;) {
-        xcb_generic_event_t* event = xcb_wait_for_event(fConnection);
+        Reply<xcb_generic_event_t> event(xcb_wait_for_event(fConnection));
         if (event == nullptr) {
             _ConnectionLost();
             return;
         }
-        _Dispatch(event);
-        std::free(event);
+        _Dispatch(event.get());
     }
 }
 

@@ -4,6 +4,7 @@
 // for colored ones. Each is made once, the first time a window shows it, and freed with the
 // last BCursor that holds it.
 #include "x11/Connection.h"
+#include "x11/Xcb.h"
 
 #include "interface/CursorData.h"
 
@@ -242,13 +243,13 @@ xcb_cursor_t Connection::CursorFor(const std::shared_ptr<const CursorData>& curs
         break;
     }
     case CursorData::Kind::kColor: {
-        xcb_render_query_pict_formats_reply_t* formats = xcb_render_query_pict_formats_reply(
-            fConnection, xcb_render_query_pict_formats(fConnection), nullptr);
+        Reply<xcb_render_query_pict_formats_reply_t> formats(xcb_render_query_pict_formats_reply(
+            fConnection, xcb_render_query_pict_formats(fConnection), nullptr));
         if (formats == nullptr)
             return XCB_CURSOR_NONE;
         xcb_render_pictformat_t argb = 0;
         for (xcb_render_pictforminfo_iterator_t it =
-                 xcb_render_query_pict_formats_formats_iterator(formats);
+                 xcb_render_query_pict_formats_formats_iterator(formats.get());
              it.rem > 0; xcb_render_pictforminfo_next(&it)) {
             const xcb_render_pictforminfo_t* f = it.data;
             if (f->type == XCB_RENDER_PICT_TYPE_DIRECT && f->depth == 32 &&
@@ -258,7 +259,6 @@ xcb_cursor_t Connection::CursorFor(const std::shared_ptr<const CursorData>& curs
                 break;
             }
         }
-        std::free(formats);
         if (argb == 0)
             return XCB_CURSOR_NONE;
         int32 width = cursor->width;

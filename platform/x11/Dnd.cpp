@@ -6,6 +6,7 @@
 #include "app/MessagePrivate.h"
 #include "x11/Connection.h"
 #include "x11/HostWindow.h"
+#include "x11/Xcb.h"
 
 #include <algorithm>
 #include <chrono>
@@ -17,14 +18,6 @@
 namespace velmoor::x11 {
 
 namespace {
-
-template <typename Reply>
-struct ReplyDeleter
-{
-    void operator()(Reply* reply) const { std::free(reply); }
-};
-template <typename Reply>
-using ReplyPtr = std::unique_ptr<Reply, ReplyDeleter<Reply>>;
 
 // Deep enough for any stack of frames and toolkit windows.
 constexpr int kMaxSearchDepth = 16;
@@ -70,13 +63,6 @@ Dnd::Dnd(Connection* connection)
 {
 }
 
-xcb_atom_t Dnd::_Intern(const char* name)
-{
-    ReplyPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        fXcb, xcb_intern_atom(fXcb, 0, static_cast<uint16>(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
 bool Dnd::_Init()
 {
     int screenNumber = 0;
@@ -86,42 +72,33 @@ bool Dnd::_Init()
             break;
     }
     std::string compositor = "_NET_WM_CM_S" + std::to_string(screenNumber);
-    const char* names[] = {"XdndAware",
-                           "XdndProxy",
-                           "XdndSelection",
-                           "XdndTypeList",
-                           "XdndEnter",
-                           "XdndPosition",
-                           "XdndStatus",
-                           "XdndLeave",
-                           "XdndDrop",
-                           "XdndFinished",
-                           "XdndActionCopy",
-                           "TARGETS",
-                           "TIMESTAMP",
-                           "INCR",
-                           "UTF8_STRING",
-                           "TEXT",
-                           "text/plain;charset=utf-8",
-                           "text/plain",
-                           dnd::kColorMimeType,
-                           dnd::kMessageMimeType,
-                           "_VELMOOR_DND_DATA",
-                           "_NET_WM_WINDOW_TYPE",
-                           "_NET_WM_WINDOW_TYPE_DND",
-                           compositor.c_str()};
-    constexpr size_t count = sizeof(Atoms) / sizeof(xcb_atom_t);
-    static_assert(count == sizeof(names) / sizeof(names[0]));
-    xcb_intern_atom_cookie_t cookies[count];
-    for (size_t i = 0; i < count; i++)
-        cookies[i] = xcb_intern_atom(fXcb, 0, static_cast<uint16>(std::strlen(names[i])), names[i]);
-    auto* atoms = reinterpret_cast<xcb_atom_t*>(fAtoms.get());
-    for (size_t i = 0; i < count; i++) {
-        ReplyPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(fXcb, cookies[i], nullptr));
-        if (!reply)
-            return false;
-        atoms[i] = reply->atom;
-    }
+    Atoms& a = *fAtoms;
+    const AtomName atoms[] = {{&a.aware, "XdndAware"},
+                              {&a.proxy, "XdndProxy"},
+                              {&a.selection, "XdndSelection"},
+                              {&a.typeList, "XdndTypeList"},
+                              {&a.enter, "XdndEnter"},
+                              {&a.position, "XdndPosition"},
+                              {&a.status, "XdndStatus"},
+                              {&a.leave, "XdndLeave"},
+                              {&a.drop, "XdndDrop"},
+                              {&a.finished, "XdndFinished"},
+                              {&a.actionCopy, "XdndActionCopy"},
+                              {&a.targets, "TARGETS"},
+                              {&a.timestamp, "TIMESTAMP"},
+                              {&a.incr, "INCR"},
+                              {&a.utf8, "UTF8_STRING"},
+                              {&a.text, "TEXT"},
+                              {&a.textUtf8, "text/plain;charset=utf-8"},
+                              {&a.textPlain, "text/plain"},
+                              {&a.color, dnd::kColorMimeType},
+                              {&a.message, dnd::kMessageMimeType},
+                              {&a.property, "_VELMOOR_DND_DATA"},
+                              {&a.windowType, "_NET_WM_WINDOW_TYPE"},
+                              {&a.windowTypeDnd, "_NET_WM_WINDOW_TYPE_DND"},
+                              {&a.compositor, compositor.c_str()}};
+    if (!InternAtoms(fXcb, atoms))
+        return false;
 
     // A window of our own, never mapped: it owns the selection, names the source in XDND
     // messages, holds the type list and receives the data we ask for.
@@ -291,7 +268,7 @@ void Dnd::_SendClientMessage(xcb_window_t to, xcb_window_t window, xcb_atom_t ty
 std::vector<xcb_atom_t> Dnd::_ReadAtoms(xcb_window_t window, xcb_atom_t property)
 {
     std::vector<xcb_atom_t> atoms;
-    ReplyPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         fXcb, xcb_get_property(fXcb, 0, window, property, XCB_ATOM_ATOM, 0, 256), nullptr));
     if (!reply || reply->format != 32 || reply->type != XCB_ATOM_ATOM)
         return atoms;
@@ -323,7 +300,7 @@ uint32 Dnd::_AwareVersion(xcb_window_t window, xcb_window_t* sendTo)
 {
     const Atoms& a = *fAtoms;
     auto cardinal = [&](xcb_get_property_cookie_t cookie, xcb_atom_t type, uint32* value) {
-        ReplyPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(fXcb, cookie, nullptr));
+        Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(fXcb, cookie, nullptr));
         if (!reply || reply->type != type || reply->format != 32 ||
             xcb_get_property_value_length(reply.get()) < 4)
             return false;
@@ -360,7 +337,7 @@ xcb_window_t Dnd::_TopLevelAt(int32 x, int32 y)
 {
     xcb_window_t root = fConnection->Root();
     xcb_window_t image = fSource.image ? fSource.image->Id() : 0;
-    ReplyPtr<xcb_translate_coordinates_reply_t> translated(xcb_translate_coordinates_reply(
+    Reply<xcb_translate_coordinates_reply_t> translated(xcb_translate_coordinates_reply(
         fXcb,
         xcb_translate_coordinates(fXcb, root, root, static_cast<int16>(x), static_cast<int16>(y)),
         nullptr));
@@ -370,7 +347,7 @@ xcb_window_t Dnd::_TopLevelAt(int32 x, int32 y)
         return translated->child;
 
     // The image is what the server sees under the pointer: look below it, from the top.
-    ReplyPtr<xcb_query_tree_reply_t> tree(
+    Reply<xcb_query_tree_reply_t> tree(
         xcb_query_tree_reply(fXcb, xcb_query_tree(fXcb, root), nullptr));
     if (!tree)
         return 0;
@@ -384,9 +361,9 @@ xcb_window_t Dnd::_TopLevelAt(int32 x, int32 y)
     }
     xcb_window_t found = 0;
     for (int i = count - 1; i >= 0; i--) {
-        ReplyPtr<xcb_get_window_attributes_reply_t> attribute(
+        Reply<xcb_get_window_attributes_reply_t> attribute(
             xcb_get_window_attributes_reply(fXcb, attributes[size_t(i)], nullptr));
-        ReplyPtr<xcb_get_geometry_reply_t> geometry(
+        Reply<xcb_get_geometry_reply_t> geometry(
             xcb_get_geometry_reply(fXcb, geometries[size_t(i)], nullptr));
         if (found != 0 || children[i] == image || !attribute || !geometry)
             continue;
@@ -413,7 +390,7 @@ Dnd::Target Dnd::_FindTarget(int32 x, int32 y)
         uint32 version = _AwareVersion(window, &sendTo);
         if (version >= 3)
             return Target{window, sendTo, std::min<uint32>(version, 5), false};
-        ReplyPtr<xcb_translate_coordinates_reply_t> translated(xcb_translate_coordinates_reply(
+        Reply<xcb_translate_coordinates_reply_t> translated(xcb_translate_coordinates_reply(
             fXcb,
             xcb_translate_coordinates(fXcb, root, window, static_cast<int16>(x),
                                       static_cast<int16>(y)),

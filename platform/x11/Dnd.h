@@ -50,7 +50,7 @@ public:
     status_t StartDrag(xcb_window_t source, const BMessage& message, DragImage image);
 
 private:
-    // Interned once, in this order (_Init).
+    // Interned once, by name (_Init).
     struct Atoms
     {
         xcb_atom_t aware, proxy, selection, typeList, enter, position, status, leave, drop,
@@ -92,7 +92,6 @@ private:
     bool _Filter(const xcb_generic_event_t* event);
 
     // Helpers (Dnd.cpp)
-    xcb_atom_t _Intern(const char* name);
     void _SendClientMessage(xcb_window_t to, xcb_window_t window, xcb_atom_t type,
                             const uint32 data[5]);
     std::vector<xcb_atom_t> _ReadAtoms(xcb_window_t window, xcb_atom_t property);

@@ -32,7 +32,6 @@ public:
 
     // 0 when the image is empty or could not be made.
     xcb_window_t Id() const { return fWindow; }
-    bool IsComposited() const { return fComposited; }
 
     // Puts the hot spot at the point (root coordinates); the first call maps the window.
     void MoveTo(int32 x, int32 y);

@@ -6,6 +6,7 @@
 
 #include "app/MessagePrivate.h"
 #include "x11/Connection.h"
+#include "x11/Xcb.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,14 +15,6 @@
 namespace velmoor::x11 {
 
 namespace {
-
-template <typename Reply>
-struct ReplyDeleter
-{
-    void operator()(Reply* reply) const { std::free(reply); }
-};
-template <typename Reply>
-using ReplyPtr = std::unique_ptr<Reply, ReplyDeleter<Reply>>;
 
 constexpr uint32 kEscapeKeysym = 0xff1b;
 // Larger answers go in INCR steps of this size.
@@ -50,7 +43,7 @@ status_t Dnd::StartDrag(xcb_window_t origin, const BMessage& message, DragImage 
     // older timestamp belongs to an older drag.
     xcb_timestamp_t time = fLastPressTime;
     xcb_set_selection_owner(fXcb, fWindow, a.selection, time);
-    ReplyPtr<xcb_get_selection_owner_reply_t> owner(
+    Reply<xcb_get_selection_owner_reply_t> owner(
         xcb_get_selection_owner_reply(fXcb, xcb_get_selection_owner(fXcb, a.selection), nullptr));
     if (!owner || owner->owner != fWindow)
         return B_ERROR;
@@ -67,7 +60,7 @@ status_t Dnd::StartDrag(xcb_window_t origin, const BMessage& message, DragImage 
 
     // The whole pointer and the keyboard, for the drop anywhere and for Escape.
     auto grabPointer = [&] {
-        ReplyPtr<xcb_grab_pointer_reply_t> reply(xcb_grab_pointer_reply(
+        Reply<xcb_grab_pointer_reply_t> reply(xcb_grab_pointer_reply(
             fXcb,
             xcb_grab_pointer(fXcb, 0, root,
                              XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
@@ -82,7 +75,7 @@ status_t Dnd::StartDrag(xcb_window_t origin, const BMessage& message, DragImage 
         snooze(10000);
         pointerGrabbed = grabPointer();
     }
-    ReplyPtr<xcb_query_pointer_reply_t> pointer(
+    Reply<xcb_query_pointer_reply_t> pointer(
         xcb_query_pointer_reply(fXcb, xcb_query_pointer(fXcb, root), nullptr));
     uint32 buttons = pointer ? ButtonsFromState(pointer->mask) : 0;
     if (!pointerGrabbed || buttons == 0) {
@@ -93,7 +86,7 @@ status_t Dnd::StartDrag(xcb_window_t origin, const BMessage& message, DragImage 
         xcb_flush(fXcb);
         return B_ERROR;
     }
-    ReplyPtr<xcb_grab_keyboard_reply_t> keyboard(
+    Reply<xcb_grab_keyboard_reply_t> keyboard(
         xcb_grab_keyboard_reply(fXcb,
                                 xcb_grab_keyboard(fXcb, 0, root, XCB_CURRENT_TIME,
                                                   XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
@@ -102,7 +95,7 @@ status_t Dnd::StartDrag(xcb_window_t origin, const BMessage& message, DragImage 
     std::vector<xcb_keycode_t> escapeKeys;
     const xcb_setup_t* setup = xcb_get_setup(fXcb);
     uint8 count = static_cast<uint8>(setup->max_keycode - setup->min_keycode + 1);
-    ReplyPtr<xcb_get_keyboard_mapping_reply_t> mapping(xcb_get_keyboard_mapping_reply(
+    Reply<xcb_get_keyboard_mapping_reply_t> mapping(xcb_get_keyboard_mapping_reply(
         fXcb, xcb_get_keyboard_mapping(fXcb, setup->min_keycode, count), nullptr));
     if (mapping) {
         const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(mapping.get());
@@ -117,7 +110,7 @@ status_t Dnd::StartDrag(xcb_window_t origin, const BMessage& message, DragImage 
         }
     }
 
-    ReplyPtr<xcb_get_selection_owner_reply_t> compositor(
+    Reply<xcb_get_selection_owner_reply_t> compositor(
         xcb_get_selection_owner_reply(fXcb, xcb_get_selection_owner(fXcb, a.compositor), nullptr));
     bool composited = compositor && compositor->owner != XCB_NONE;
 

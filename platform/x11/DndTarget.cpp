@@ -5,23 +5,12 @@
 #include <OS.h>
 
 #include "x11/Connection.h"
+#include "x11/Xcb.h"
 
 #include <cstdlib>
 #include <cstring>
 
 namespace velmoor::x11 {
-
-namespace {
-
-template <typename Reply>
-struct ReplyDeleter
-{
-    void operator()(Reply* reply) const { std::free(reply); }
-};
-template <typename Reply>
-using ReplyPtr = std::unique_ptr<Reply, ReplyDeleter<Reply>>;
-
-} // namespace
 
 void Dnd::_TargetEnter(const xcb_client_message_event_t* event)
 {
@@ -159,7 +148,7 @@ void Dnd::_TargetSelectionNotify(const xcb_selection_notify_event_t* event)
         return;
     }
     size_t limit = dnd::MaxBytes(fTarget.kind);
-    ReplyPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         fXcb,
         xcb_get_property(fXcb, 1, fWindow, event->property, XCB_GET_PROPERTY_TYPE_ANY, 0,
                          static_cast<uint32>(limit / 4 + 1)),
@@ -196,7 +185,7 @@ bool Dnd::_TargetIncrStep(const xcb_property_notify_event_t* event)
         return true;
     size_t limit = dnd::MaxBytes(fTarget.kind);
     size_t room = limit - std::min(limit, fTarget.incrData.size());
-    ReplyPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         fXcb,
         xcb_get_property(fXcb, 1, fWindow, a.property, XCB_GET_PROPERTY_TYPE_ANY, 0,
                          static_cast<uint32>(room / 4 + 1)),

@@ -4,7 +4,9 @@
 #include <OS.h>
 
 #include "interface/CursorData.h"
+#include "interface/PixelGeometry.h"
 #include "x11/Connection.h"
+#include "x11/Xcb.h"
 
 #include <algorithm>
 #include <cctype>
@@ -429,22 +431,20 @@ void HostWindow::_WaitUntilOffScreen()
         xcb_window_t window = fWindow;
         xcb_window_t topLevel = 0;
         for (int depth = 0; depth < 8; depth++) {
-            xcb_query_tree_reply_t* tree =
-                xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
+            Reply<xcb_query_tree_reply_t> tree(
+                xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
             if (tree == nullptr)
                 return;
             xcb_window_t parent = tree->parent;
-            std::free(tree);
             if (parent == fConnection->Root() || parent == 0)
                 break;
             topLevel = window = parent;
         }
         if (topLevel == 0)
             return; // back on the root
-        xcb_get_window_attributes_reply_t* attributes =
-            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, topLevel), nullptr);
+        Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, topLevel), nullptr));
         bool viewable = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-        std::free(attributes);
         bigtime_t now = system_time();
         if (!viewable || now >= deadline)
             return;
@@ -566,7 +566,8 @@ void HostWindow::WaitForPresent()
     if (!fPresentPending)
         return;
     fPresentPending = false;
-    std::free(xcb_get_input_focus_reply(fConnection->Xcb(), fPresentCookie, nullptr));
+    Reply<xcb_get_input_focus_reply_t>(
+        xcb_get_input_focus_reply(fConnection->Xcb(), fPresentCookie, nullptr));
 }
 
 void HostWindow::Present(const BRegion& region)
@@ -576,12 +577,9 @@ void HostWindow::Present(const BRegion& region)
     xcb_connection_t* c = fConnection->Xcb();
     bool sent = false;
     for (int32 i = 0; i < region.CountRects(); i++) {
-        clipping_rect r = region.RectAtInt(i);
-        r.left = std::max(r.left, 0);
-        r.top = std::max(r.top, 0);
-        r.right = std::min(r.right, fBuffer.width - 1);
-        r.bottom = std::min(r.bottom, fBuffer.height - 1);
-        if (r.left > r.right || r.top > r.bottom)
+        clipping_rect r =
+            Intersect(region.RectAtInt(i), {0, 0, fBuffer.width - 1, fBuffer.height - 1});
+        if (IsEmpty(r))
             continue;
         if (fSegment.IsValid()) {
             xcb_shm_put_image(c, fWindow, fGC, static_cast<uint16>(fBuffer.width),
@@ -669,13 +667,12 @@ void HostWindow::HandleConfigure(const xcb_configure_notify_event_t* event)
     if (!synthetic && fReparented.load()) {
         // A real notice under a reparenting window manager is relative to its frame.
         xcb_connection_t* c = fConnection->Xcb();
-        xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
-            c, xcb_translate_coordinates(c, fWindow, fConnection->Root(), 0, 0), nullptr);
+        Reply<xcb_translate_coordinates_reply_t> reply(xcb_translate_coordinates_reply(
+            c, xcb_translate_coordinates(c, fWindow, fConnection->Root(), 0, 0), nullptr));
         if (reply == nullptr)
             return;
         x = reply->dst_x;
         y = reply->dst_y;
-        std::free(reply);
     }
     BMessage message(kMsgWindowConfigured);
     message.AddRect("frame", BRect(x, y, x + event->width - 1, y + event->height - 1));
@@ -705,22 +702,20 @@ void HostWindow::HandleMapped(bool mapped)
             if (attempt > 0)
                 usleep(5000);
             if (!pointer) {
-                auto* reply = xcb_grab_pointer_reply(
+                Reply<xcb_grab_pointer_reply_t> reply(xcb_grab_pointer_reply(
                     c,
                     xcb_grab_pointer(c, 0, fWindow, pointerEvents, XCB_GRAB_MODE_ASYNC,
                                      XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
-                    nullptr);
+                    nullptr));
                 pointer = reply != nullptr && reply->status == XCB_GRAB_STATUS_SUCCESS;
-                std::free(reply);
             }
             if (!keyboard) {
-                auto* reply = xcb_grab_keyboard_reply(
+                Reply<xcb_grab_keyboard_reply_t> reply(xcb_grab_keyboard_reply(
                     c,
                     xcb_grab_keyboard(c, 0, fWindow, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
                                       XCB_GRAB_MODE_ASYNC),
-                    nullptr);
+                    nullptr));
                 keyboard = reply != nullptr && reply->status == XCB_GRAB_STATUS_SUCCESS;
-                std::free(reply);
             }
         }
         return;
@@ -751,14 +746,13 @@ void HostWindow::HandleStateChanged()
 {
     xcb_connection_t* c = fConnection->Xcb();
     xcb_atom_t wmState = fConnection->AtomOf(Atom::WM_STATE);
-    xcb_get_property_reply_t* reply =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, fWindow, wmState, wmState, 0, 2), nullptr);
+    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, fWindow, wmState, wmState, 0, 2), nullptr));
     if (reply == nullptr)
         return;
     bool iconic = false;
-    if (reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
-        iconic = *static_cast<uint32*>(xcb_get_property_value(reply)) == 3;
-    std::free(reply);
+    if (reply->format == 32 && xcb_get_property_value_length(reply.get()) >= 4)
+        iconic = *static_cast<uint32*>(xcb_get_property_value(reply.get())) == 3;
     bool changed = false;
     {
         std::lock_guard<std::mutex> lock(fMutex);

@@ -1,4 +1,5 @@
 #include "x11/ShmSegment.h"
+#include "x11/Xcb.h"
 
 #include <cstdlib>
 #include <sys/ipc.h>
@@ -25,12 +26,11 @@ bool ShmSegment::Create(xcb_connection_t* connection, size_t size)
         return false;
     }
     xcb_shm_seg_t segment = xcb_generate_id(connection);
-    xcb_generic_error_t* error =
-        xcb_request_check(connection, xcb_shm_attach_checked(connection, segment, id, 0));
+    Reply<xcb_generic_error_t> error(
+        xcb_request_check(connection, xcb_shm_attach_checked(connection, segment, id, 0)));
     // Once the server holds it (or failed to), the segment goes when the last user detaches.
     shmctl(id, IPC_RMID, nullptr);
     if (error != nullptr) {
-        std::free(error);
         shmdt(address);
         return false;
     }

@@ -1,0 +1,28 @@
+#include "x11/Xcb.h"
+
+#include <SupportDefs.h>
+
+#include <cstring>
+#include <vector>
+
+namespace velmoor::x11 {
+
+bool InternAtoms(xcb_connection_t* connection, std::span<const AtomName> atoms)
+{
+    std::vector<xcb_intern_atom_cookie_t> cookies;
+    cookies.reserve(atoms.size());
+    for (const AtomName& atom : atoms) {
+        cookies.push_back(
+            xcb_intern_atom(connection, 0, static_cast<uint16>(std::strlen(atom.name)), atom.name));
+    }
+    bool all = true;
+    for (size_t i = 0; i < atoms.size(); i++) {
+        Reply<xcb_intern_atom_reply_t> reply(
+            xcb_intern_atom_reply(connection, cookies[i], nullptr));
+        *atoms[i].atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        all = all && reply != nullptr;
+    }
+    return all;
+}
+
+} // namespace velmoor::x11

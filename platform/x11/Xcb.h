@@ -1,0 +1,43 @@
+// The backend's one way of holding what xcb hands over and of interning atoms.
+//
+// xcb allocates every reply, event and error with malloc and leaves freeing it to the caller:
+// each is held in a Reply from the moment it arrives. Atoms are interned from a table that
+// names each atom beside the place it goes, all in one round trip.
+#ifndef VELMOOR_X11_XCB_H
+#define VELMOOR_X11_XCB_H
+
+#include <cstdlib>
+#include <memory>
+#include <span>
+#include <xcb/xcb.h>
+
+namespace velmoor::x11 {
+
+struct FreeReply
+{
+    void operator()(void* reply) const { std::free(reply); }
+};
+
+template <typename T>
+using Reply = std::unique_ptr<T, FreeReply>;
+
+// Takes what xcb returned (null included): auto tree = TakeReply(xcb_query_tree_reply(...)).
+template <typename T>
+Reply<T> TakeReply(T* reply)
+{
+    return Reply<T>(reply);
+}
+
+struct AtomName
+{
+    xcb_atom_t* atom;
+    const char* name;
+};
+
+// Interns every name in one round trip; an atom the server does not give is XCB_ATOM_NONE,
+// and the result false when any is.
+bool InternAtoms(xcb_connection_t* connection, std::span<const AtomName> atoms);
+
+} // namespace velmoor::x11
+
+#endif // VELMOOR_X11_XCB_H
