@@ -242,10 +242,19 @@ void WindowPrivate::_HandleShow()
     if (fShowLevel <= 0 && !fMapped) {
         fBackend->Map();
         fMapped = true;
-        // The icon comes after the first picture, which it must not hold up.
-        BMessage icon(kMsgSetIcon);
-        fWindow->PostMessage(&icon);
+        // The icon is drawn once the first picture is on the screen, which it must not hold
+        // up: the server's exposure of the new window comes after this.
+        fIconPending = true;
     }
+}
+
+void WindowPrivate::_PostIconOnce()
+{
+    if (!fIconPending)
+        return;
+    fIconPending = false;
+    BMessage icon(kMsgSetIcon);
+    fWindow->PostMessage(&icon);
 }
 
 // #pragma mark - updates
@@ -281,6 +290,7 @@ void WindowPrivate::_HandleUpdate()
     UpdateChanged();
     fEverDrawn = true;
     fBackend->Present(region);
+    _PostIconOnce();
 }
 
 void WindowPrivate::UpdateNow()
@@ -317,6 +327,7 @@ void WindowPrivate::_HandleExpose(BMessage* message)
         return;
     }
     fBackend->Present(region);
+    _PostIconOnce();
 }
 
 void WindowPrivate::ScheduleLayout()

@@ -137,6 +137,7 @@ private:
     void _HandleShow();
     void _HandleUpdate();
     void _HandleExpose(BMessage* message);
+    void _PostIconOnce();
     void _HandleConfigured(BMessage* message);
     void _HandleMouseDown(BMessage* message);
     void _HandleMouseUp(BMessage* message);
@@ -188,6 +189,7 @@ private:
     bool fUpdatePosted = false;
     bool fLayoutPosted = false;
     bool fEverDrawn = false;
+    bool fIconPending = false; // mapped, and the icon waits for the first picture on the screen
     int32 fUpdatesDisabled = 0;
     const BRegion* fCurrentUpdate = nullptr;
     clipping_rect fDrawn = {0, 0, -1, -1};

@@ -124,9 +124,8 @@ Connection* Connection::Get()
     std::call_once(opened, [] {
         auto* connection = new Connection;
         if (connection->_Open()) {
-            // Read before anything can ask: the first get_click_speed or modifiers() of a
-            // process answers the desktop's values, not the defaults.
-            connection->fKeyboardReady = connection->fKeyboard.Init(connection->fConnection);
+            // Read before anything can ask: the first get_click_speed of a process answers
+            // the desktop's value, not the default.
             XSettings settings;
             connection->_WatchSettings(&settings);
             // Chosen once, before any window is made, and kept for the life of the process.
@@ -581,10 +580,10 @@ int32 Connection::_CountClicks(uint8 button, xcb_timestamp_t time, int32 x, int3
 
 void Connection::_EventLoop()
 {
-    // The keymap is built here rather than when the display opens, so a program's first
-    // window is laid out and drawn meanwhile; no key event is read before it is ready.
-    if (fKeyboardReady)
-        fKeyboardReady = fKeyboard.LoadKeymap();
+    // The keyboard libraries are loaded and the keymap built here rather than when the display
+    // opens, so a program's first window is laid out and drawn meanwhile; no key event is read
+    // before it is ready.
+    fKeyboardReady = fKeyboard.Init(fConnection) && fKeyboard.LoadKeymap();
     for (;;) {
         Reply<xcb_generic_event_t> event(xcb_wait_for_event(fConnection));
         if (event == nullptr) {

@@ -2,7 +2,8 @@
 // (libxcb-cursor, which follows XCURSOR_THEME and XCURSOR_SIZE or the Xcursor resources, and
 // falls back to the core cursor font), two one-bit pixmaps for 16 x 16 data, a RENDER picture
 // for colored ones. Each is made once, the first time a window shows it, and freed with the
-// last BCursor that holds it.
+// last BCursor that holds it. libxcb-cursor (and the three libraries it brings) is loaded with
+// the first themed cursor, not at start.
 #include "x11/Connection.h"
 #include "x11/Xcb.h"
 
@@ -10,12 +11,40 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <xcb/render.h>
 #include <xcb/xcb_cursor.h>
 
 namespace velmoor::x11 {
 
 namespace {
+
+struct CursorLibrary
+{
+    decltype(&::xcb_cursor_context_new) contextNew = nullptr;
+    decltype(&::xcb_cursor_load_cursor) loadCursor = nullptr;
+};
+
+// Null when libxcb-cursor cannot be loaded: the core cursor font stands in for the theme.
+const CursorLibrary* LoadCursorLibrary()
+{
+    static const CursorLibrary* library = []() -> const CursorLibrary* {
+        void* handle = dlopen("libxcb-cursor.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr)
+            return nullptr;
+        auto* loaded = new CursorLibrary;
+        loaded->contextNew = reinterpret_cast<decltype(&::xcb_cursor_context_new)>(
+            dlsym(handle, "xcb_cursor_context_new"));
+        loaded->loadCursor = reinterpret_cast<decltype(&::xcb_cursor_load_cursor)>(
+            dlsym(handle, "xcb_cursor_load_cursor"));
+        if (loaded->contextNew == nullptr || loaded->loadCursor == nullptr) {
+            delete loaded;
+            return nullptr;
+        }
+        return loaded;
+    }();
+    return library;
+}
 
 // Glyphs of the core "cursor" font.
 uint16 GlyphFor(BCursorID id)
@@ -179,17 +208,18 @@ xcb_cursor_t Connection::CursorFor(const std::shared_ptr<const CursorData>& curs
             xcb_free_pixmap(fConnection, pixmap);
             break;
         }
-        if (!fCursorContextTried) {
+        const CursorLibrary* library = LoadCursorLibrary();
+        if (!fCursorContextTried && library != nullptr) {
             fCursorContextTried = true;
-            if (xcb_cursor_context_new(fConnection, const_cast<xcb_screen_t*>(fScreen),
-                                       &fCursorContext) < 0)
+            if (library->contextNew(fConnection, const_cast<xcb_screen_t*>(fScreen),
+                                    &fCursorContext) < 0)
                 fCursorContext = nullptr;
         }
         if (fCursorContext != nullptr) {
             // The theme's cursor is made anew here; the id generated above goes unused.
             xcb_cursor_t themed = XCB_CURSOR_NONE;
             for (const char* name : ThemeNamesFor(cursor->id)) {
-                themed = xcb_cursor_load_cursor(fCursorContext, name);
+                themed = library->loadCursor(fCursorContext, name);
                 if (themed != XCB_CURSOR_NONE)
                     break;
             }

@@ -49,8 +49,6 @@ void Dnd::Install(Connection* connection)
     sDnd = dnd;
     connection->AddEventFilter(
         [dnd](const xcb_generic_event_t* event) { return dnd->_Filter(event); });
-    // Like the connection, it lives as long as the process.
-    std::thread([dnd] { dnd->_TimerLoop(); }).detach();
 }
 
 Dnd* Dnd::Get()
@@ -218,6 +216,9 @@ bool Dnd::_Filter(const xcb_generic_event_t* event)
 
 void Dnd::_WakeTimer()
 {
+    // The timer thread starts with the first drag that needs a time limit, not with the
+    // program: most never drag. Like the connection, it lives as long as the process.
+    std::call_once(fTimerStarted, [this] { std::thread([this] { _TimerLoop(); }).detach(); });
     fTimerWake.notify_one();
 }
 

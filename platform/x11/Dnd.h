@@ -146,6 +146,7 @@ private:
 
     std::mutex fMutex;
     std::condition_variable fTimerWake;
+    std::once_flag fTimerStarted;
 
     struct Source
     {

@@ -18,9 +18,70 @@
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include <dlfcn.h>
+
 namespace velmoor::x11 {
 
 namespace {
+
+// xkbcommon, its X11 part and the XKB protocol library are loaded by the event thread when it
+// sets the keyboard up, so that a program's start does not wait for them.
+#define VELMOOR_KEYBOARD_FUNCTIONS(X)                                                              \
+    X(xcb_xkb_per_client_flags)                                                                    \
+    X(xcb_xkb_select_events)                                                                       \
+    X(xkb_context_new)                                                                             \
+    X(xkb_context_unref)                                                                           \
+    X(xkb_keymap_key_get_syms_by_level)                                                            \
+    X(xkb_keymap_unref)                                                                            \
+    X(xkb_keysym_to_utf32)                                                                         \
+    X(xkb_state_key_get_layout)                                                                    \
+    X(xkb_state_key_get_one_sym)                                                                   \
+    X(xkb_state_key_get_utf8)                                                                      \
+    X(xkb_state_mod_name_is_active)                                                                \
+    X(xkb_state_unref)                                                                             \
+    X(xkb_state_update_mask)                                                                       \
+    X(xkb_x11_get_core_keyboard_device_id)                                                         \
+    X(xkb_x11_keymap_new_from_device)                                                              \
+    X(xkb_x11_setup_xkb_extension)                                                                 \
+    X(xkb_x11_state_new_from_device)
+
+struct KeyboardLibrary
+{
+#define VELMOOR_KEYBOARD_POINTER(name) decltype(&::name) name = nullptr;
+    VELMOOR_KEYBOARD_FUNCTIONS(VELMOOR_KEYBOARD_POINTER)
+#undef VELMOOR_KEYBOARD_POINTER
+};
+
+// Null when the libraries cannot be loaded: keys then carry the core protocol's modifiers and
+// no characters.
+const KeyboardLibrary* LoadKeyboardLibrary()
+{
+    static const KeyboardLibrary* library = []() -> const KeyboardLibrary* {
+        // It brings xkbcommon and the XKB protocol library with it.
+        void* handle = dlopen("libxkbcommon-x11.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr)
+            return nullptr;
+        auto* loaded = new KeyboardLibrary;
+        bool complete = true;
+#define VELMOOR_KEYBOARD_RESOLVE(name)                                                             \
+    loaded->name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name));                      \
+    complete = complete && loaded->name != nullptr;
+        VELMOOR_KEYBOARD_FUNCTIONS(VELMOOR_KEYBOARD_RESOLVE)
+#undef VELMOOR_KEYBOARD_RESOLVE
+        if (!complete) {
+            delete loaded;
+            return nullptr;
+        }
+        return loaded;
+    }();
+    return library;
+}
+
+// Once LoadKeyboardLibrary() has given a library.
+const KeyboardLibrary& Xkb()
+{
+    return *LoadKeyboardLibrary();
+}
 
 // Keys that have a byte of the platform's own rather than a character.
 char SpecialByte(xkb_keysym_t keysym)
@@ -79,24 +140,28 @@ char SpecialByte(xkb_keysym_t keysym)
 
 Keyboard::~Keyboard()
 {
-    xkb_state_unref(fState);
-    xkb_keymap_unref(fKeymap);
-    xkb_context_unref(fContext);
+    if (fContext == nullptr)
+        return;
+    Xkb().xkb_state_unref(fState);
+    Xkb().xkb_keymap_unref(fKeymap);
+    Xkb().xkb_context_unref(fContext);
 }
 
 bool Keyboard::Init(xcb_connection_t* connection)
 {
     fConnection = connection;
+    if (LoadKeyboardLibrary() == nullptr)
+        return false;
     uint8 firstEvent = 0;
-    if (!xkb_x11_setup_xkb_extension(
+    if (!Xkb().xkb_x11_setup_xkb_extension(
             connection, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
             XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &firstEvent, nullptr))
         return false;
     fFirstEvent = firstEvent;
-    fContext = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    fContext = Xkb().xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     if (fContext == nullptr)
         return false;
-    fDevice = xkb_x11_get_core_keyboard_device_id(connection);
+    fDevice = Xkb().xkb_x11_get_core_keyboard_device_id(connection);
     if (fDevice < 0)
         return false;
 
@@ -106,30 +171,31 @@ bool Keyboard::Init(xcb_connection_t* connection)
                       XCB_XKB_MAP_PART_MODIFIER_MAP | XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS |
                       XCB_XKB_MAP_PART_KEY_ACTIONS | XCB_XKB_MAP_PART_VIRTUAL_MODS |
                       XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
-    xcb_xkb_select_events(connection, static_cast<xcb_xkb_device_spec_t>(fDevice), events, 0,
-                          events, mapParts, mapParts, nullptr);
+    Xkb().xcb_xkb_select_events(connection, static_cast<xcb_xkb_device_spec_t>(fDevice), events, 0,
+                                events, mapParts, mapParts, nullptr);
     // Key repeat comes as repeated presses without releases in between.
-    xcb_discard_reply(connection, xcb_xkb_per_client_flags(
-                                      connection, static_cast<xcb_xkb_device_spec_t>(fDevice),
-                                      XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT,
-                                      XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT, 0, 0, 0)
+    xcb_discard_reply(connection, Xkb()
+                                      .xcb_xkb_per_client_flags(
+                                          connection, static_cast<xcb_xkb_device_spec_t>(fDevice),
+                                          XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT,
+                                          XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT, 0, 0, 0)
                                       .sequence);
     return true;
 }
 
 bool Keyboard::LoadKeymap()
 {
-    xkb_keymap* keymap =
-        xkb_x11_keymap_new_from_device(fContext, fConnection, fDevice, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    xkb_keymap* keymap = Xkb().xkb_x11_keymap_new_from_device(fContext, fConnection, fDevice,
+                                                              XKB_KEYMAP_COMPILE_NO_FLAGS);
     if (keymap == nullptr)
         return false;
-    xkb_state* state = xkb_x11_state_new_from_device(keymap, fConnection, fDevice);
+    xkb_state* state = Xkb().xkb_x11_state_new_from_device(keymap, fConnection, fDevice);
     if (state == nullptr) {
-        xkb_keymap_unref(keymap);
+        Xkb().xkb_keymap_unref(keymap);
         return false;
     }
-    xkb_state_unref(fState);
-    xkb_keymap_unref(fKeymap);
+    Xkb().xkb_state_unref(fState);
+    Xkb().xkb_keymap_unref(fKeymap);
     fKeymap = keymap;
     fState = state;
     return true;
@@ -162,10 +228,11 @@ void Keyboard::HandleEvent(const xcb_generic_event_t* event)
     case XCB_XKB_STATE_NOTIFY: {
         const auto* notify = reinterpret_cast<const xcb_xkb_state_notify_event_t*>(event);
         if (fState != nullptr) {
-            xkb_state_update_mask(fState, notify->baseMods, notify->latchedMods, notify->lockedMods,
-                                  static_cast<xkb_layout_index_t>(notify->baseGroup),
-                                  static_cast<xkb_layout_index_t>(notify->latchedGroup),
-                                  static_cast<xkb_layout_index_t>(notify->lockedGroup));
+            Xkb().xkb_state_update_mask(fState, notify->baseMods, notify->latchedMods,
+                                        notify->lockedMods,
+                                        static_cast<xkb_layout_index_t>(notify->baseGroup),
+                                        static_cast<xkb_layout_index_t>(notify->latchedGroup),
+                                        static_cast<xkb_layout_index_t>(notify->lockedGroup));
         }
         break;
     }
@@ -180,22 +247,22 @@ KeyInfo Keyboard::Translate(xcb_keycode_t keycode) const
     info.modifiers = Modifiers();
     if (fState == nullptr)
         return info;
-    xkb_keysym_t keysym = xkb_state_key_get_one_sym(fState, keycode);
+    xkb_keysym_t keysym = Xkb().xkb_state_key_get_one_sym(fState, keycode);
     char special = SpecialByte(keysym);
     if (special != 0) {
         info.bytes.assign(1, special);
     } else {
         char buffer[64];
-        int length = xkb_state_key_get_utf8(fState, keycode, buffer, sizeof(buffer));
+        int length = Xkb().xkb_state_key_get_utf8(fState, keycode, buffer, sizeof(buffer));
         if (length > 0 && static_cast<size_t>(length) < sizeof(buffer))
             info.bytes.assign(buffer, static_cast<size_t>(length));
     }
     const xkb_keysym_t* plain = nullptr;
-    xkb_layout_index_t layout = xkb_state_key_get_layout(fState, keycode);
-    if (xkb_keymap_key_get_syms_by_level(fKeymap, keycode, layout, 0, &plain) > 0) {
+    xkb_layout_index_t layout = Xkb().xkb_state_key_get_layout(fState, keycode);
+    if (Xkb().xkb_keymap_key_get_syms_by_level(fKeymap, keycode, layout, 0, &plain) > 0) {
         char plainSpecial = SpecialByte(plain[0]);
-        info.rawChar =
-            plainSpecial != 0 ? plainSpecial : static_cast<int32>(xkb_keysym_to_utf32(plain[0]));
+        info.rawChar = plainSpecial != 0 ? plainSpecial
+                                         : static_cast<int32>(Xkb().xkb_keysym_to_utf32(plain[0]));
     }
     return info;
 }
@@ -205,7 +272,7 @@ uint32 Keyboard::Modifiers() const
     if (fState == nullptr)
         return 0;
     auto active = [this](const char* name) {
-        return xkb_state_mod_name_is_active(fState, name, XKB_STATE_MODS_EFFECTIVE) > 0;
+        return Xkb().xkb_state_mod_name_is_active(fState, name, XKB_STATE_MODS_EFFECTIVE) > 0;
     };
     uint32 modifiers = 0;
     if (active(XKB_MOD_NAME_SHIFT))
