@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include <memory>
 #include <sstream>
 #include <sys/wait.h>
+#include <thread>
 #include <xcb/xcb.h>
 
 using velmoor::test::CursorImage;
@@ -802,10 +804,13 @@ TEST(DisplayHintsTest, BackgroundApplicationsStayOffTheTaskBarAndShowTheirIcon)
             std::find(state.begin(), state.end(), "_NET_WM_STATE_SKIP_TASKBAR") != state.end();
         EXPECT_EQ(skipped, background) << title;
         if (background) {
-            // The icon follows the first picture; the probe's next answer comes after it.
-            program.Send("frame");
-            ASSERT_TRUE(program.WaitForLine("frame"));
-            std::vector<uint32_t> icon = server.Property32(window, "_NET_WM_ICON");
+            // The icon follows the first picture on the screen.
+            std::vector<uint32_t> icon;
+            auto deadline = std::chrono::steady_clock::now() +
+                            std::chrono::microseconds(velmoor::test::kDefaultTimeout);
+            while ((icon = server.Property32(window, "_NET_WM_ICON")).empty() &&
+                   std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
             std::vector<uint32_t> sizes;
             size_t opaque = 0;
             for (size_t i = 0; i + 2 <= icon.size();) {
