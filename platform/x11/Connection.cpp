@@ -317,9 +317,29 @@ void Connection::AddWindow(xcb_window_t id, HostWindow* window)
 
 void Connection::RemoveWindow(xcb_window_t id)
 {
-    // Deliveries happen with the mutex held, so none is in progress once it is ours.
-    std::lock_guard<std::mutex> lock(fWindowsMutex);
+    // Deliveries happen with the mutex held or the window in use, so none is in progress once
+    // the mutex is ours and the window not in use.
+    std::unique_lock<std::mutex> lock(fWindowsMutex);
+    fWindowReleased.wait(lock, [&] { return fWindowInUse != id; });
     fWindows.erase(id);
+}
+
+HostWindow* Connection::_UseWindow(xcb_window_t id)
+{
+    std::lock_guard<std::mutex> lock(fWindowsMutex);
+    HostWindow* window = _WindowLocked(id);
+    if (window != nullptr)
+        fWindowInUse = id;
+    return window;
+}
+
+void Connection::_ReleaseWindow()
+{
+    {
+        std::lock_guard<std::mutex> lock(fWindowsMutex);
+        fWindowInUse = 0;
+    }
+    fWindowReleased.notify_all();
 }
 
 bool Connection::IsOwnWindow(xcb_window_t id)
@@ -539,7 +559,7 @@ void Connection::_WorkspaceChanged()
     int32 now = fCurrentDesktop.load();
     if (old == now)
         return;
-    // Called with fWindowsMutex held.
+    std::lock_guard<std::mutex> lock(fWindowsMutex);
     for (auto& [id, window] : fWindows) {
         BMessage off(B_WORKSPACE_ACTIVATED);
         off.AddInt32("workspace", old);
@@ -600,6 +620,53 @@ void Connection::_ConnectionLost()
     NotifyDisplayLost();
 }
 
+bool Connection::_HandledOutsideTable(xcb_generic_event_t* event)
+{
+    // These wait for replies: with the table locked, every poster to a window would wait too.
+    // The window stays meanwhile, as RemoveWindow waits while it is in use.
+    xcb_window_t id = 0;
+    std::function<void(HostWindow*)> handle;
+    switch (event->response_type & 0x7f) {
+    case XCB_CONFIGURE_NOTIFY: {
+        auto* configure = reinterpret_cast<xcb_configure_notify_event_t*>(event);
+        id = configure->window;
+        handle = [configure](HostWindow* window) { window->HandleConfigure(configure); };
+        break;
+    }
+    case XCB_MAP_NOTIFY:
+        id = reinterpret_cast<xcb_map_notify_event_t*>(event)->window;
+        handle = [](HostWindow* window) { window->HandleMapped(true); };
+        break;
+    case XCB_PROPERTY_NOTIFY: {
+        auto* property = reinterpret_cast<xcb_property_notify_event_t*>(event);
+        if (property->window == fScreen->root) {
+            if (property->atom == AtomOf(Atom::_NET_CURRENT_DESKTOP) ||
+                property->atom == AtomOf(Atom::_NET_NUMBER_OF_DESKTOPS) ||
+                property->atom == AtomOf(Atom::_NET_SUPPORTING_WM_CHECK))
+                _WorkspaceChanged();
+            return true;
+        }
+        if (property->window == fSettingsOwner &&
+            property->atom == AtomOf(Atom::_XSETTINGS_SETTINGS)) {
+            _ReadSettings();
+            return true;
+        }
+        if (property->atom != AtomOf(Atom::WM_STATE))
+            return true;
+        id = property->window;
+        handle = [](HostWindow* window) { window->HandleStateChanged(); };
+        break;
+    }
+    default:
+        return false;
+    }
+    if (HostWindow* window = _UseWindow(id)) {
+        handle(window);
+        _ReleaseWindow();
+    }
+    return true;
+}
+
 void Connection::_Dispatch(xcb_generic_event_t* event)
 {
     {
@@ -632,6 +699,8 @@ void Connection::_Dispatch(xcb_generic_event_t* event)
         fModifiers.store(fKeyboard.Modifiers());
         return;
     }
+    if (_HandledOutsideTable(event))
+        return;
     bigtime_t now = system_time();
     std::lock_guard<std::mutex> lock(fWindowsMutex);
     switch (type) {
@@ -651,22 +720,10 @@ void Connection::_Dispatch(xcb_generic_event_t* event)
         fExposures.erase(expose->window);
         break;
     }
-    case XCB_CONFIGURE_NOTIFY: {
-        auto* configure = reinterpret_cast<xcb_configure_notify_event_t*>(event);
-        if (HostWindow* window = _WindowLocked(configure->window))
-            window->HandleConfigure(configure);
-        break;
-    }
     case XCB_REPARENT_NOTIFY: {
         auto* reparent = reinterpret_cast<xcb_reparent_notify_event_t*>(event);
         if (HostWindow* window = _WindowLocked(reparent->window))
             window->HandleReparent(reparent);
-        break;
-    }
-    case XCB_MAP_NOTIFY: {
-        auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
-        if (HostWindow* window = _WindowLocked(map->window))
-            window->HandleMapped(true);
         break;
     }
     case XCB_BUTTON_PRESS:
@@ -814,22 +871,6 @@ void Connection::_Dispatch(xcb_generic_event_t* event)
         } else if (client->type == AtomOf(Atom::MANAGER) && client->format == 32 &&
                    client->data.data32[1] == fSettingsSelection) {
             _WatchSettings();
-        }
-        break;
-    }
-    case XCB_PROPERTY_NOTIFY: {
-        auto* property = reinterpret_cast<xcb_property_notify_event_t*>(event);
-        if (property->window == fScreen->root) {
-            if (property->atom == AtomOf(Atom::_NET_CURRENT_DESKTOP) ||
-                property->atom == AtomOf(Atom::_NET_NUMBER_OF_DESKTOPS) ||
-                property->atom == AtomOf(Atom::_NET_SUPPORTING_WM_CHECK))
-                _WorkspaceChanged();
-        } else if (property->window == fSettingsOwner &&
-                   property->atom == AtomOf(Atom::_XSETTINGS_SETTINGS)) {
-            _ReadSettings();
-        } else if (property->atom == AtomOf(Atom::WM_STATE)) {
-            if (HostWindow* window = _WindowLocked(property->window))
-                window->HandleStateChanged();
         }
         break;
     }

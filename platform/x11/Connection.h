@@ -18,6 +18,7 @@
 #include "x11/ShmSegment.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -110,6 +111,10 @@ private:
     void _WatchMonitors();
     void _ReadMonitors();
     HostWindow* _WindowLocked(xcb_window_t id);
+    // Whether the event that names the window is one whose handling waits for replies.
+    bool _HandledOutsideTable(xcb_generic_event_t* event);
+    HostWindow* _UseWindow(xcb_window_t id);
+    void _ReleaseWindow();
     int32 _CountClicks(uint8 button, xcb_timestamp_t time, int32 x, int32 y);
     void _SetUserTime(xcb_window_t window, xcb_timestamp_t time);
     bool _ClipToScreen(clipping_rect* area);
@@ -139,6 +144,10 @@ private:
 
     std::mutex fWindowsMutex;
     std::unordered_map<xcb_window_t, HostWindow*> fWindows;
+    // The window the event thread works with outside fWindowsMutex, while it waits for replies;
+    // RemoveWindow waits for it (fWindowReleased).
+    xcb_window_t fWindowInUse = 0;
+    std::condition_variable fWindowReleased;
     std::mutex fFiltersMutex;
     std::vector<EventFilter> fFilters;
 
