@@ -7,13 +7,14 @@
 
 using velmoor::Registry;
 
-BHandler::BHandler(const char* name) : fToken(Registry::Default().Add(this, false))
+BHandler::BHandler(const char* name)
+    : fToken(Registry::Default().Add(this, velmoor::HandlerKind::kHandler))
 {
     SetName(name);
 }
 
 BHandler::BHandler(BMessage* archive)
-    : BArchivable(archive), fToken(Registry::Default().Add(this, false))
+    : BArchivable(archive), fToken(Registry::Default().Add(this, velmoor::HandlerKind::kHandler))
 {
     const char* name = nullptr;
     if (archive != nullptr && archive->FindString("_name", &name) == B_OK)

@@ -91,7 +91,7 @@ bool IsLocalLooperAlive(int32 looperToken)
 BLooper::BLooper(const char* name, int32, int32)
     : BHandler(name), fQueue(std::make_shared<LooperQueue>())
 {
-    Registry::Default().SetIsLooper(fToken, true);
+    Registry::Default().SetKind(fToken, velmoor::HandlerKind::kLooper);
     fLooper = this;
     fHandlers.push_back(this);
     fQueue->Lock();
@@ -100,7 +100,7 @@ BLooper::BLooper(const char* name, int32, int32)
 BLooper::~BLooper()
 {
     // No new deliveries from here on: senders find the looper through the registry.
-    Registry::Default().SetIsLooper(fToken, false);
+    Registry::Default().SetKind(fToken, velmoor::HandlerKind::kHandler);
     for (BHandler* handler : fHandlers) {
         if (handler != this) {
             handler->fLooper = nullptr;

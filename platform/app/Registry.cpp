@@ -11,11 +11,11 @@ Registry& Registry::Default()
     return *registry;
 }
 
-int32 Registry::Add(BHandler* handler, bool isLooper)
+int32 Registry::Add(BHandler* handler, HandlerKind kind)
 {
     std::lock_guard<std::mutex> lock(fMutex);
     int32 token = fNextToken++;
-    fEntries[token] = Entry{handler, isLooper};
+    fEntries[token] = Entry{handler, kind};
     return token;
 }
 
@@ -25,12 +25,12 @@ void Registry::Remove(int32 token)
     fEntries.erase(token);
 }
 
-void Registry::SetIsLooper(int32 token, bool isLooper)
+void Registry::SetKind(int32 token, HandlerKind kind)
 {
     std::lock_guard<std::mutex> lock(fMutex);
     auto it = fEntries.find(token);
     if (it != fEntries.end())
-        it->second.isLooper = isLooper;
+        it->second.kind = kind;
 }
 
 BHandler* Registry::HandlerLocked(int32 token) const
@@ -42,7 +42,7 @@ BHandler* Registry::HandlerLocked(int32 token) const
 BLooper* Registry::LooperLocked(int32 token) const
 {
     auto it = fEntries.find(token);
-    if (it == fEntries.end() || !it->second.isLooper)
+    if (it == fEntries.end() || it->second.kind != HandlerKind::kLooper)
         return nullptr;
     return static_cast<BLooper*>(it->second.handler);
 }

@@ -12,14 +12,20 @@ class BLooper;
 
 namespace velmoor {
 
+enum class HandlerKind
+{
+    kHandler,
+    kLooper
+};
+
 class Registry
 {
 public:
     static Registry& Default();
 
-    int32 Add(BHandler* handler, bool isLooper);
+    int32 Add(BHandler* handler, HandlerKind kind);
     void Remove(int32 token);
-    void SetIsLooper(int32 token, bool isLooper);
+    void SetKind(int32 token, HandlerKind kind);
 
     // Both must be called with Mutex() held; the result stays valid while it is held, since
     // a handler or looper removes its token before it goes.
@@ -32,7 +38,7 @@ private:
     struct Entry
     {
         BHandler* handler;
-        bool isLooper;
+        HandlerKind kind;
     };
 
     std::mutex fMutex;

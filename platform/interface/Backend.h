@@ -89,6 +89,20 @@ public:
     virtual void PostMotion(const PointerMotion& motion) = 0;
 };
 
+// Whether a window goes to its icon or comes back from it.
+enum class Minimizing
+{
+    kMinimize,
+    kRestore
+};
+
+// Whether a change waits until the server has made it, or is only sent.
+enum class CursorSync
+{
+    kFlush,
+    kWaitForServer
+};
+
 struct WindowSetup
 {
     BRect frame; // content area in screen coordinates
@@ -124,7 +138,7 @@ public:
     // Unmaps and waits until the server has done it.
     virtual void Unmap() = 0;
     virtual void Activate() = 0;
-    virtual void Minimize(bool minimize) = 0;
+    virtual void Minimize(Minimizing minimizing) = 0;
     // The content area's top left in screen coordinates, and its size in pixels.
     virtual void MoveTo(int32 x, int32 y) = 0;
     virtual void ResizeTo(int32 width, int32 height) = 0;
@@ -140,7 +154,7 @@ public:
     virtual void Sync() = 0;
 
     // The pointer shape over the window; null is the default arrow.
-    virtual void SetCursor(const std::shared_ptr<const CursorData>& cursor, bool sync) = 0;
+    virtual void SetCursor(const std::shared_ptr<const CursorData>& cursor, CursorSync sync) = 0;
 };
 
 // Hears what befalls the backend as a whole.

@@ -23,7 +23,7 @@ public:
     void Map() override {}
     void Unmap() override {}
     void Activate() override {}
-    void Minimize(bool) override {}
+    void Minimize(Minimizing) override {}
     void MoveTo(int32, int32) override {}
     void ResizeTo(int32, int32) override {}
 
@@ -38,7 +38,7 @@ public:
     void Present(const BRegion&) override {}
     void Sync() override {}
 
-    void SetCursor(const std::shared_ptr<const CursorData>&, bool) override {}
+    void SetCursor(const std::shared_ptr<const CursorData>&, CursorSync) override {}
 
 private:
     uint32 fWorkspaces;

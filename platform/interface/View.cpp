@@ -889,7 +889,8 @@ void BView::SetViewCursor(const BCursor* cursor, bool sync)
 {
     fCursor = cursor != nullptr ? cursor->_Data() : nullptr;
     if (BWindow* window = Window())
-        velmoor::WindowAccess::Private(window)->ViewCursorChanged(this, sync);
+        velmoor::WindowAccess::Private(window)->ViewCursorChanged(
+            this, sync ? velmoor::CursorSync::kWaitForServer : velmoor::CursorSync::kFlush);
 }
 
 bool BView::IsFocus() const

@@ -62,7 +62,7 @@ void WindowPrivate::PressTakenByDrag()
     fCaptureOptions = 0;
 }
 
-void WindowPrivate::_UpdateCursor(BView* view, bool sync)
+void WindowPrivate::_UpdateCursor(BView* view, CursorSync sync)
 {
     std::shared_ptr<const CursorData> cursor = view != nullptr ? ViewAccess::Cursor(view) : nullptr;
     if (cursor == fShownCursor)
@@ -71,7 +71,7 @@ void WindowPrivate::_UpdateCursor(BView* view, bool sync)
     fBackend->SetCursor(cursor, sync);
 }
 
-void WindowPrivate::ViewCursorChanged(BView* view, bool sync)
+void WindowPrivate::ViewCursorChanged(BView* view, CursorSync sync)
 {
     BView* under = fCapture != nullptr ? fCapture : fMouseView;
     if (under == view)
@@ -178,7 +178,7 @@ void WindowPrivate::_HandleMouseUp(BMessage* message)
         BView* under = ViewAt(where);
         if (under != fMouseView) {
             fMouseView = under;
-            _UpdateCursor(under, false);
+            _UpdateCursor(under, CursorSync::kFlush);
         }
     }
 }
@@ -244,13 +244,13 @@ void WindowPrivate::_HandleMouseMoved(BMessage* message, const BMessage* dragMes
                 return;
         }
         if (under != nullptr) {
-            _UpdateCursor(under, false);
+            _UpdateCursor(under, CursorSync::kFlush);
             BPoint local = _PointerMessageFor(message, under, where);
             message->RemoveName("be:transit");
             message->AddInt32("be:transit", B_ENTERED_VIEW);
             under->MouseMoved(local, B_ENTERED_VIEW, dragMessage);
         } else {
-            _UpdateCursor(nullptr, false);
+            _UpdateCursor(nullptr, CursorSync::kFlush);
         }
     } else if (under != nullptr) {
         BPoint local = _PointerMessageFor(message, under, where);

@@ -499,7 +499,7 @@ void WindowPrivate::Activate(bool active)
 void WindowPrivate::Minimize(bool minimize)
 {
     fMinimized = minimize;
-    fBackend->Minimize(minimize);
+    fBackend->Minimize(minimize ? Minimizing::kMinimize : Minimizing::kRestore);
 }
 
 void WindowPrivate::_HandleQuitAsked(BMessage* message)

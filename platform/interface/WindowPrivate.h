@@ -119,7 +119,7 @@ public:
     void SetFocus(BView* view);
     void NavigateFocus(bool backward);
     status_t SetMouseEventMask(BView* view, uint32 mask, uint32 options);
-    void ViewCursorChanged(BView* view, bool sync);
+    void ViewCursorChanged(BView* view, CursorSync sync);
     void ViewHidden(BView* view);
     BView* ViewAt(BPoint windowWhere) const;
     void ScheduleLayout();
@@ -150,7 +150,7 @@ private:
     void _HandleQuitAsked(BMessage* message);
     void _ApplySize(int32 width, int32 height);
     void _KeepOnMonitor();
-    void _UpdateCursor(BView* view, bool sync);
+    void _UpdateCursor(BView* view, CursorSync sync);
     // Prepares the current message for a view's pointer hook; returns the view's point.
     BPoint _PointerMessageFor(BMessage* message, BView* view, BPoint windowWhere);
     void _PostUpdate();

@@ -477,10 +477,10 @@ void HostWindow::Activate()
     xcb_flush(c);
 }
 
-void HostWindow::Minimize(bool minimize)
+void HostWindow::Minimize(Minimizing minimizing)
 {
     xcb_connection_t* c = fConnection->Xcb();
-    if (minimize) {
+    if (minimizing == Minimizing::kMinimize) {
         xcb_client_message_event_t event = {};
         event.response_type = XCB_CLIENT_MESSAGE;
         event.format = 32;
@@ -645,13 +645,13 @@ void HostWindow::Sync()
     fConnection->Sync();
 }
 
-void HostWindow::SetCursor(const std::shared_ptr<const CursorData>& cursor, bool sync)
+void HostWindow::SetCursor(const std::shared_ptr<const CursorData>& cursor, CursorSync sync)
 {
     xcb_cursor_t id = fConnection->CursorFor(cursor);
     fCursor = cursor;
     uint32 values[] = {id};
     xcb_change_window_attributes(fConnection->Xcb(), fWindow, XCB_CW_CURSOR, values);
-    if (sync)
+    if (sync == CursorSync::kWaitForServer)
         fConnection->Sync();
     else
         xcb_flush(fConnection->Xcb());

@@ -42,7 +42,7 @@ public:
     void Map() override;
     void Unmap() override;
     void Activate() override;
-    void Minimize(bool minimize) override;
+    void Minimize(Minimizing minimizing) override;
     void MoveTo(int32 x, int32 y) override;
     void ResizeTo(int32 width, int32 height) override;
     PixelBuffer* Buffer() override { return &fBuffer; }
@@ -50,7 +50,7 @@ public:
     void WaitForPresent() override;
     void Present(const BRegion& region) override;
     void Sync() override;
-    void SetCursor(const std::shared_ptr<const CursorData>& cursor, bool sync) override;
+    void SetCursor(const std::shared_ptr<const CursorData>& cursor, CursorSync sync) override;
 
     // Event thread
     void HandleConfigure(const xcb_configure_notify_event_t* event);
