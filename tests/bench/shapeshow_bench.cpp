@@ -185,8 +185,9 @@ Box Find(const Image& image, uint32_t color, int32_t fromRow, int32_t toRow)
 }
 
 // The grey ramp of a color control: the longest run in a row of grey pixels that grow lighter
-// from left to right, from near black to near white. Its row and first and last columns, in
-// image coordinates.
+// from left to right, from near black to near white, step after step. Its row and first and
+// last columns, in image coordinates. A flat run does not count: one dark pixel of text before
+// a stretch of panel grey is no ramp.
 bool FindGreyRamp(const Image& image, int32_t* row, int32_t* first, int32_t* last)
 {
     auto grey = [&](int32_t x, int32_t y) {
@@ -203,9 +204,12 @@ bool FindGreyRamp(const Image& image, int32_t* row, int32_t* first, int32_t* las
                 continue;
             }
             int32_t start = x;
-            while (x + 1 < image.width && grey(x + 1, y) >= grey(x, y))
+            int32_t rises = 0;
+            while (x + 1 < image.width && grey(x + 1, y) >= grey(x, y)) {
+                rises += grey(x + 1, y) > grey(x, y) ? 1 : 0;
                 x++;
-            if (x - start > best && grey(start, y) < 64 && grey(x, y) > 192) {
+            }
+            if (x - start > best && rises >= 48 && grey(start, y) < 64 && grey(x, y) > 192) {
                 best = x - start;
                 *row = y;
                 *first = start;
@@ -340,7 +344,9 @@ int main(int argc, char** argv)
     wellPoint(0, &x, &y);
     server.Click(x, y);
     xcb_window_t panel = server.WaitForWindow("Select \"Triangle\" color");
-    if (panel == 0) {
+    // Mapped is not painted: until the panel draws, the screen there still shows what lies
+    // under it (Shapeshow's window), and clicks aimed by that picture miss the ramp.
+    if (panel == 0 || paints.WaitForPaint("Select \"Triangle\" color", 5000000).painted < 0) {
         fprintf(stderr, "no panel for the triangle\n");
         return 1;
     }

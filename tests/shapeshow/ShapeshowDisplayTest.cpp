@@ -308,7 +308,8 @@ std::vector<MenuItemSeen> ReadMenu(const Image& screen, const Box& menu)
 }
 
 // The grey ramp of a color control: the longest run in a row of grey pixels that grow lighter
-// from left to right, from near black to near white.
+// from left to right, from near black to near white, step after step (a dark pixel of text
+// before a stretch of panel grey is no ramp).
 bool FindGreyRamp(const Image& image, int32_t* row, int32_t* first, int32_t* last)
 {
     auto grey = [&](int32_t x, int32_t y) {
@@ -321,9 +322,12 @@ bool FindGreyRamp(const Image& image, int32_t* row, int32_t* first, int32_t* las
             if (grey(x, y) < 0)
                 continue;
             int32_t start = x;
-            while (x + 1 < image.width && grey(x + 1, y) >= grey(x, y))
+            int32_t rises = 0;
+            while (x + 1 < image.width && grey(x + 1, y) >= grey(x, y)) {
+                rises += grey(x + 1, y) > grey(x, y) ? 1 : 0;
                 x++;
-            if (x - start > best && grey(start, y) < 64 && grey(x, y) > 192) {
+            }
+            if (x - start > best && rises >= 48 && grey(start, y) < 64 && grey(x, y) > 192) {
                 best = x - start;
                 *row = y;
                 *first = start;
