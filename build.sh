@@ -26,7 +26,7 @@ packages=(
 # packages.
 test_packages=(
     clang libclang-rt-14-dev clang-format libgtest-dev libgmock-dev libbenchmark-dev
-    openbox zenity xdotool xcompmgr libgtk-3-dev qtbase5-dev fonts-lohit-deva
+    openbox zenity xdotool xcompmgr libgtk-3-dev qtbase5-dev fonts-lohit-deva xsettingsd
 )
 
 install_packages() {

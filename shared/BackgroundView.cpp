@@ -88,6 +88,12 @@ BackgroundView::BackgroundView(BRect frame)
     BScreen screen;
     if (screen.GetBitmap(&fScreenBitmap, false) != B_OK)
         fScreenBitmap = nullptr;
+    // The copy holds every pixel of the screen, which on a high-resolution display are more
+    // than the view's: so many to each of the view's in each direction.
+    float width = screen.Frame().Width() + 1;
+    if (fScreenBitmap != nullptr && width >= 1) {
+        fScale = std::max(1.0f, std::round((fScreenBitmap->Bounds().Width() + 1) / width));
+    }
 }
 
 BackgroundView::~BackgroundView()
@@ -127,7 +133,7 @@ void BackgroundView::Draw(BRect updateRect)
     SetViewCursor(&cursor, true);
     BRect area = updateRect & Bounds();
     if (area.IsValid())
-        DrawBitmap(fScreenBitmap, area, area);
+        DrawBitmap(fScreenBitmap, _InCopy(area), area);
 }
 
 void BackgroundView::MouseDown(BPoint where)
@@ -191,6 +197,8 @@ void BackgroundView::MouseMoved(BPoint where, uint32, const BMessage*)
     static BPoint lastPosition(-1, -1);
 
     BPoint center(static_cast<int32>(where.x), static_cast<int32>(where.y));
+    // The screen pixel under the pointer, which the magnifier shows in its middle.
+    BPoint pixel = _PixelAt(where);
     BRect magnifier = Square(center, kMagnifierReach);
     BRect readout = _ReadoutFrame(center);
     if (lastPosition != BPoint(-1, -1)) {
@@ -206,16 +214,17 @@ void BackgroundView::MouseMoved(BPoint where, uint32, const BMessage*)
                 for (int j = 0; j < count; j++) {
                     BRect piece = pieces[j] & Bounds();
                     if (piece.IsValid())
-                        DrawBitmapAsync(fScreenBitmap, piece, piece);
+                        DrawBitmapAsync(fScreenBitmap, _InCopy(piece), piece);
                 }
             }
         }
     }
     lastPosition = center;
+    fLastPixel = pixel;
 
     // Not drawn synchronously: the square goes to the screen together with its outlines and
     // the readout, in one presentation after this move, so no half-drawn magnifier shows.
-    DrawBitmapAsync(fScreenBitmap, Square(center, kSourceReach), magnifier);
+    DrawBitmapAsync(fScreenBitmap, Square(pixel, kSourceReach), magnifier);
     SetDrawingMode(B_OP_INVERT);
     StrokeRect(magnifier);
     StrokeRect(Square(center, kMarkReach + 1).InsetByCopy(1, 1));
@@ -240,7 +249,7 @@ BRect BackgroundView::_ReadoutFrame(BPoint center) const
 void BackgroundView::_DrawReadout(BPoint center)
 {
     BRect frame = _ReadoutFrame(center);
-    rgb_color color = ColorAt(center);
+    rgb_color color = ColorAt(fScreenBitmap, fLastPixel);
     SetHighColor(40, 40, 40);
     FillRect(frame);
     SetHighColor(255, 255, 255);
@@ -284,7 +293,20 @@ void BackgroundView::Close()
 
 rgb_color BackgroundView::ColorAt(BPoint point) const
 {
-    return ColorAt(fScreenBitmap, point);
+    return ColorAt(fScreenBitmap, _PixelAt(point));
+}
+
+BPoint BackgroundView::_PixelAt(BPoint point) const
+{
+    return BPoint(std::floor(point.x * fScale), std::floor(point.y * fScale));
+}
+
+BRect BackgroundView::_InCopy(BRect area) const
+{
+    if (fScale == 1)
+        return area;
+    return BRect(area.left * fScale, area.top * fScale, (area.right + 1) * fScale - 1,
+                 (area.bottom + 1) * fScale - 1);
 }
 
 rgb_color BackgroundView::ColorAt(const BBitmap* bitmap, BPoint point)

@@ -30,7 +30,7 @@ public:
 
     // Shows the panel again and closes the covering window, which destroys this view.
     void Close();
-    // The color of the screen copy at the point; opaque black outside it.
+    // The color of the screen copy under the point of the view; opaque black outside it.
     rgb_color ColorAt(BPoint point) const;
     // The same for any bitmap, in each of the platform's color spaces.
     static rgb_color ColorAt(const BBitmap* bitmap, BPoint point);
@@ -40,8 +40,13 @@ private:
     // Where the readout of a magnifier centred on the point goes.
     BRect _ReadoutFrame(BPoint center) const;
     void _DrawReadout(BPoint center);
+    // The pixel of the copy at a point of the view, and the copy's pixels under an area.
+    BPoint _PixelAt(BPoint point) const;
+    BRect _InCopy(BRect area) const;
 
     BBitmap* fScreenBitmap; // null when the screen could not be copied
+    float fScale = 1;       // pixels of the copy per pixel of the view, each way
+    BPoint fLastPixel;      // of the copy, under the magnifier's middle
     uint32 fWorkspaces;
     BWindow* fTargetWindow; // the panel, not owned
     float fReadoutWidth;

@@ -63,7 +63,9 @@ public:
     const color_map* ColorMap();
 
     // A new bitmap holding the screen's pixels in frame (the whole screen when null), the
-    // pointer drawn in when drawCursor is true. The caller deletes it.
+    // pointer drawn in when drawCursor is true. The caller deletes it. The bitmap holds every
+    // pixel of the screen: on a display of device scale 2 it is twice the frame's width and
+    // height.
     status_t GetBitmap(BBitmap** bitmap, bool drawCursor = true, BRect* frame = nullptr);
     // The same into an existing B_RGB32 or B_RGBA32 bitmap, at its top left.
     status_t ReadBitmap(BBitmap* bitmap, bool drawCursor = true, BRect* frame = nullptr);

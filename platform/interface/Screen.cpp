@@ -8,13 +8,14 @@
 #include "interface/Monitors.h"
 #include "interface/SystemColors.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace {
 
 // The backend and the area to copy: the frame asked for, clipped to the screen, in whole
-// pixels. B_ERROR without a display, B_BAD_VALUE when nothing of the frame is on the screen.
+// device pixels. B_ERROR without a display, B_BAD_VALUE when nothing of the frame is on the screen.
 status_t AreaToCopy(const BRect* frame, velmoor::Backend** backend, clipping_rect* area)
 {
     *backend = velmoor::Backend::Default();
@@ -24,10 +25,12 @@ status_t AreaToCopy(const BRect* frame, velmoor::Backend** backend, clipping_rec
     BRect wanted = frame != nullptr ? (*frame & screen) : screen;
     if (!wanted.IsValid())
         return B_BAD_VALUE;
-    *area = {static_cast<int32>(std::floor(wanted.left)),
-             static_cast<int32>(std::floor(wanted.top)),
-             static_cast<int32>(std::floor(wanted.right)),
-             static_cast<int32>(std::floor(wanted.bottom))};
+    // The copy holds the screen's own pixels, one per device pixel.
+    int32 scale = std::max((*backend)->Scale(), 1);
+    *area = {static_cast<int32>(std::floor(wanted.left)) * scale,
+             static_cast<int32>(std::floor(wanted.top)) * scale,
+             (static_cast<int32>(std::floor(wanted.right)) + 1) * scale - 1,
+             (static_cast<int32>(std::floor(wanted.bottom)) + 1) * scale - 1};
     return B_OK;
 }
 

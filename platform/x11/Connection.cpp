@@ -12,6 +12,8 @@
 #include "x11/Settings.h"
 #include "x11/Xcb.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -386,7 +388,30 @@ status_t Connection::GetClipboardText(std::string* text, bigtime_t timeout,
     return GetSelectionText(text, timeout, selection);
 }
 
+BPoint Connection::ToLogical(int32 x, int32 y) const
+{
+    if (fScale == 1)
+        return BPoint(x, y);
+    return BPoint(static_cast<float>(x) / fScale, static_cast<float>(y) / fScale);
+}
+
+BRect Connection::ToLogical(const BRect& device) const
+{
+    if (fScale == 1)
+        return device;
+    // The logical pixels that lie wholly on the device ones.
+    auto down = [this](float v) { return std::floor(v / fScale); };
+    return BRect(std::ceil(device.left / fScale), std::ceil(device.top / fScale),
+                 down(device.right + 1) - 1, down(device.bottom + 1) - 1);
+}
+
 BRect Connection::ScreenFrame()
+{
+    std::lock_guard<std::mutex> lock(fMonitorsMutex);
+    return ToLogical(fScreenFrame);
+}
+
+BRect Connection::DeviceScreenFrame()
 {
     std::lock_guard<std::mutex> lock(fMonitorsMutex);
     return fScreenFrame;
@@ -395,7 +420,10 @@ BRect Connection::ScreenFrame()
 std::vector<BRect> Connection::Monitors()
 {
     std::lock_guard<std::mutex> lock(fMonitorsMutex);
-    return fMonitors;
+    std::vector<BRect> monitors;
+    for (const BRect& monitor : fMonitors)
+        monitors.push_back(ToLogical(monitor));
+    return monitors;
 }
 
 // #pragma mark - monitors
@@ -466,7 +494,8 @@ void Connection::PointerState(BPoint* screenWhere, uint32* buttons)
     {
         std::lock_guard<std::mutex> lock(fPointerMutex);
         if (fPointerKnown) {
-            *screenWhere = fPointer;
+            *screenWhere =
+                ToLogical(static_cast<int32>(fPointer.x), static_cast<int32>(fPointer.y));
             *buttons = fButtons;
             return;
         }
@@ -478,15 +507,16 @@ void Connection::PointerState(BPoint* screenWhere, uint32* buttons)
         *buttons = 0;
         return;
     }
-    *screenWhere = BPoint(reply->root_x, reply->root_y);
+    *screenWhere = ToLogical(reply->root_x, reply->root_y);
     *buttons = ButtonsFromState(reply->mask);
 }
 
 void Connection::MovePointerBy(int32 dx, int32 dy)
 {
     // No destination window: the server moves the pointer from where it is now.
-    xcb_warp_pointer(fConnection, XCB_NONE, XCB_NONE, 0, 0, 0, 0, static_cast<int16>(dx),
-                     static_cast<int16>(dy));
+    xcb_warp_pointer(fConnection, XCB_NONE, XCB_NONE, 0, 0, 0, 0,
+                     static_cast<int16>(std::clamp(dx * fScale, -32768, 32767)),
+                     static_cast<int16>(std::clamp(dy * fScale, -32768, 32767)));
     xcb_flush(fConnection);
 }
 
@@ -707,8 +737,10 @@ void Connection::_Dispatch(xcb_generic_event_t* event)
     case XCB_EXPOSE: {
         auto* expose = reinterpret_cast<xcb_expose_event_t*>(event);
         std::vector<BRect>& rects = fExposures[expose->window];
-        rects.emplace_back(expose->x, expose->y, expose->x + expose->width - 1,
-                           expose->y + expose->height - 1);
+        // Every logical pixel the exposed device pixels touch.
+        rects.emplace_back(expose->x / fScale, expose->y / fScale,
+                           (expose->x + expose->width - 1) / fScale,
+                           (expose->y + expose->height - 1) / fScale);
         if (expose->count != 0)
             break;
         if (HostWindow* window = _WindowLocked(expose->window)) {
@@ -752,7 +784,7 @@ void Connection::_Dispatch(xcb_generic_event_t* event)
                 break;
             BMessage wheel(B_MOUSE_WHEEL_CHANGED);
             wheel.AddInt64("when", now);
-            wheel.AddPoint("screen_where", BPoint(button->root_x, button->root_y));
+            wheel.AddPoint("screen_where", ToLogical(button->root_x, button->root_y));
             float dx = button->detail == 6 ? -1.0f : (button->detail == 7 ? 1.0f : 0.0f);
             float dy = button->detail == 4 ? -1.0f : (button->detail == 5 ? 1.0f : 0.0f);
             wheel.AddFloat("be:wheel_delta_x", dx);
@@ -765,7 +797,7 @@ void Connection::_Dispatch(xcb_generic_event_t* event)
             break;
         BMessage message(press ? B_MOUSE_DOWN : B_MOUSE_UP);
         message.AddInt64("when", now);
-        message.AddPoint("screen_where", BPoint(button->root_x, button->root_y));
+        message.AddPoint("screen_where", ToLogical(button->root_x, button->root_y));
         message.AddInt32("buttons", static_cast<int32>(held));
         message.AddInt32("modifiers", static_cast<int32>(mods));
         if (press) {
@@ -796,7 +828,7 @@ void Connection::_Dispatch(xcb_generic_event_t* event)
         if (window == nullptr)
             break;
         PointerMotion data;
-        data.screenWhere = BPoint(motion->root_x, motion->root_y);
+        data.screenWhere = ToLogical(motion->root_x, motion->root_y);
         data.buttons = held;
         data.modifiers =
             fKeyboardReady ? fKeyboard.Modifiers() : Keyboard::ModifiersFromState(motion->state);

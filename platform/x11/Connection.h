@@ -61,6 +61,13 @@ public:
     // Waits until the server has handled every request sent so far.
     void Sync();
 
+    // Device pixels of the server to the platform's logical units (Backend::Scale). A point
+    // keeps its fraction; a rectangle becomes the logical pixels it wholly covers.
+    BPoint ToLogical(int32 x, int32 y) const;
+    BRect ToLogical(const BRect& device) const;
+    // The screen in device pixels.
+    BRect DeviceScreenFrame();
+
     void AddEventFilter(EventFilter filter);
     void AddWindow(xcb_window_t id, HostWindow* window);
     // Returns once no event is being delivered to the window.

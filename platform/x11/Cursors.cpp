@@ -167,14 +167,6 @@ std::vector<const char*> ThemeNamesFor(BCursorID id)
     }
 }
 
-uint8 ReverseBits(uint8 b)
-{
-    b = static_cast<uint8>((b & 0xf0) >> 4 | (b & 0x0f) << 4);
-    b = static_cast<uint8>((b & 0xcc) >> 2 | (b & 0x33) << 2);
-    b = static_cast<uint8>((b & 0xaa) >> 1 | (b & 0x55) << 1);
-    return b;
-}
-
 } // namespace
 
 xcb_cursor_t Connection::CursorFor(const std::shared_ptr<const CursorData>& cursor)
@@ -238,35 +230,45 @@ xcb_cursor_t Connection::CursorFor(const std::shared_ptr<const CursorData>& curs
         break;
     }
     case CursorData::Kind::kOneBit: {
-        // Rows padded to the server's bitmap unit, bits in the server's order.
-        int32 stride = ((16 + fBitmapPad - 1) / fBitmapPad) * (fBitmapPad / 8);
-        std::vector<uint8> image(size_t(stride) * 16, 0);
-        std::vector<uint8> mask(size_t(stride) * 16, 0);
-        for (int32 row = 0; row < 16; row++) {
-            for (int32 b = 0; b < 2; b++) {
-                uint8 i = cursor->image[row * 2 + b];
-                uint8 m = cursor->mask[row * 2 + b];
-                if (fBitmapBitOrder == XCB_IMAGE_ORDER_LSB_FIRST) {
-                    i = ReverseBits(i);
-                    m = ReverseBits(m);
-                }
-                image[size_t(row * stride + b)] = i;
-                mask[size_t(row * stride + b)] = m;
+        // Each pixel a square of device pixels. Rows padded to the server's bitmap unit, bits
+        // in the server's order.
+        int32 side = 16 * fScale;
+        int32 stride = ((side + fBitmapPad - 1) / fBitmapPad) * (fBitmapPad / 8);
+        std::vector<uint8> image(size_t(stride) * size_t(side), 0);
+        std::vector<uint8> mask(size_t(stride) * size_t(side), 0);
+        bool lsbFirst = fBitmapBitOrder == XCB_IMAGE_ORDER_LSB_FIRST;
+        for (int32 y = 0; y < side; y++) {
+            int32 row = y / fScale;
+            for (int32 x = 0; x < side; x++) {
+                int32 column = x / fScale;
+                uint8 bit = uint8(0x80 >> (column & 7));
+                uint8 at = uint8(lsbFirst ? 1 << (x & 7) : 0x80 >> (x & 7));
+                size_t index = size_t(y) * size_t(stride) + size_t(x / 8);
+                if (cursor->image[row * 2 + column / 8] & bit)
+                    image[index] |= at;
+                if (cursor->mask[row * 2 + column / 8] & bit)
+                    mask[index] |= at;
             }
         }
         xcb_pixmap_t source = xcb_generate_id(fConnection);
         xcb_pixmap_t maskPixmap = xcb_generate_id(fConnection);
-        xcb_create_pixmap(fConnection, 1, source, fScreen->root, 16, 16);
-        xcb_create_pixmap(fConnection, 1, maskPixmap, fScreen->root, 16, 16);
+        xcb_create_pixmap(fConnection, 1, source, fScreen->root, static_cast<uint16>(side),
+                          static_cast<uint16>(side));
+        xcb_create_pixmap(fConnection, 1, maskPixmap, fScreen->root, static_cast<uint16>(side),
+                          static_cast<uint16>(side));
         xcb_gcontext_t gc = xcb_generate_id(fConnection);
         xcb_create_gc(fConnection, gc, source, 0, nullptr);
-        xcb_put_image(fConnection, XCB_IMAGE_FORMAT_XY_PIXMAP, source, gc, 16, 16, 0, 0, 0, 1,
+        xcb_put_image(fConnection, XCB_IMAGE_FORMAT_XY_PIXMAP, source, gc,
+                      static_cast<uint16>(side), static_cast<uint16>(side), 0, 0, 0, 1,
                       static_cast<uint32>(image.size()), image.data());
-        xcb_put_image(fConnection, XCB_IMAGE_FORMAT_XY_PIXMAP, maskPixmap, gc, 16, 16, 0, 0, 0, 1,
+        xcb_put_image(fConnection, XCB_IMAGE_FORMAT_XY_PIXMAP, maskPixmap, gc,
+                      static_cast<uint16>(side), static_cast<uint16>(side), 0, 0, 0, 1,
                       static_cast<uint32>(mask.size()), mask.data());
-        // Image bit set: black (the foreground); only the mask bit set: white.
+        // Image bit set: black (the foreground); only the mask bit set: white. The hot spot
+        // is the middle of its pixel's square.
         xcb_create_cursor(fConnection, id, source, maskPixmap, 0, 0, 0, 0xffff, 0xffff, 0xffff,
-                          static_cast<uint16>(cursor->hotX), static_cast<uint16>(cursor->hotY));
+                          static_cast<uint16>(cursor->hotX * fScale + fScale / 2),
+                          static_cast<uint16>(cursor->hotY * fScale + fScale / 2));
         xcb_free_gc(fConnection, gc);
         xcb_free_pixmap(fConnection, source);
         xcb_free_pixmap(fConnection, maskPixmap);
@@ -291,11 +293,13 @@ xcb_cursor_t Connection::CursorFor(const std::shared_ptr<const CursorData>& curs
         }
         if (argb == 0)
             return XCB_CURSOR_NONE;
-        int32 width = cursor->width;
-        int32 height = cursor->height;
-        std::vector<uint32> premultiplied(cursor->pixels.size());
+        int32 width = cursor->width * fScale;
+        int32 height = cursor->height * fScale;
+        std::vector<uint32> premultiplied(size_t(width) * size_t(height));
         for (size_t i = 0; i < premultiplied.size(); i++) {
-            uint32 p = cursor->pixels[i];
+            size_t x = i % size_t(width) / size_t(fScale);
+            size_t y = i / size_t(width) / size_t(fScale);
+            uint32 p = cursor->pixels[y * size_t(cursor->width) + x];
             uint32 a = p >> 24;
             auto channel = [&](int shift) {
                 return ((((p >> shift) & 0xff) * a + 127) / 255) << shift;
@@ -313,8 +317,9 @@ xcb_cursor_t Connection::CursorFor(const std::shared_ptr<const CursorData>& curs
                       reinterpret_cast<const uint8*>(premultiplied.data()));
         xcb_render_picture_t picture = xcb_generate_id(fConnection);
         xcb_render_create_picture(fConnection, picture, pixmap, argb, 0, nullptr);
-        xcb_render_create_cursor(fConnection, id, picture, static_cast<uint16>(cursor->hotX),
-                                 static_cast<uint16>(cursor->hotY));
+        xcb_render_create_cursor(fConnection, id, picture,
+                                 static_cast<uint16>(cursor->hotX * fScale + fScale / 2),
+                                 static_cast<uint16>(cursor->hotY * fScale + fScale / 2));
         xcb_render_free_picture(fConnection, picture);
         xcb_free_gc(fConnection, gc);
         xcb_free_pixmap(fConnection, pixmap);

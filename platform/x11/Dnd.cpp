@@ -408,7 +408,7 @@ void Dnd::_PostDragMotion(xcb_window_t window, const BMessage& message, int32 x,
 {
     BMessage motion(B_MOUSE_MOVED);
     motion.AddInt64("when", system_time());
-    motion.AddPoint("screen_where", BPoint(x, y));
+    motion.AddPoint("screen_where", fConnection->ToLogical(x, y));
     motion.AddInt32("buttons", static_cast<int32>(buttons));
     motion.AddInt32("modifiers", static_cast<int32>(fConnection->Modifiers()));
     motion.AddMessage("be:drag_message", &message);
@@ -419,7 +419,7 @@ void Dnd::_PostDragMotion(xcb_window_t window, const BMessage& message, int32 x,
 
 bool Dnd::_PostDrop(xcb_window_t window, BMessage message, int32 x, int32 y, BPoint offset)
 {
-    MessageAccess::MarkDropped(message, BPoint(x, y), offset);
+    MessageAccess::MarkDropped(message, fConnection->ToLogical(x, y), offset);
     BMessage deliver(kMsgDeliverDrop);
     deliver.AddMessage("message", &message);
     return fConnection->PostToWindow(window, &deliver);

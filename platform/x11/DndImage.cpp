@@ -52,10 +52,40 @@ bool DndImage::ShowsPixel(uint32 pixel, int32 x, int32 y)
     return alpha * 16 > uint32(kBayer[y & 3][x & 3]) * 255 + 127;
 }
 
-DndImage::DndImage(Connection* connection, const DragImage& image, xcb_atom_t windowType,
+namespace {
+
+// The image in device pixels: each of its pixels a square of them, not smoothed.
+DragImage ToDevice(const DragImage& image, int32 scale)
+{
+    DragImage device;
+    device.width = image.width * scale;
+    device.height = image.height * scale;
+    device.hotSpot = BPoint(image.hotSpot.x * scale, image.hotSpot.y * scale);
+    device.pixels.resize(size_t(device.width) * size_t(device.height));
+    for (int32 y = 0; y < device.height; y++) {
+        const uint32* source = image.pixels.data() + size_t(y / scale) * size_t(image.width);
+        uint32* row = device.pixels.data() + size_t(y) * size_t(device.width);
+        for (int32 x = 0; x < device.width; x++)
+            row[x] = source[x / scale];
+    }
+    return device;
+}
+
+} // namespace
+
+DndImage::DndImage(Connection* connection, const DragImage& logical, xcb_atom_t windowType,
                    xcb_atom_t dndType, bool composited)
     : fConnection(connection)
 {
+    if (logical.width <= 0 || logical.height <= 0 ||
+        logical.pixels.size() < size_t(logical.width) * size_t(logical.height) ||
+        int64(logical.width) * connection->Scale() > 32767 ||
+        int64(logical.height) * connection->Scale() > 32767)
+        return;
+    DragImage scaled;
+    if (connection->Scale() > 1)
+        scaled = ToDevice(logical, connection->Scale());
+    const DragImage& image = connection->Scale() > 1 ? scaled : logical;
     if (image.width <= 0 || image.height <= 0 ||
         image.pixels.size() < size_t(image.width) * size_t(image.height))
         return;

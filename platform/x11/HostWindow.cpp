@@ -50,6 +50,18 @@ int32 PixelCount(float from, float to)
     return std::max(1, static_cast<int32>(to - from + 1.5f));
 }
 
+// Logical to device pixels, kept inside what X can carry.
+int32 DeviceOf(int32 value, int32 scale)
+{
+    return static_cast<int32>(std::clamp<int64>(int64(value) * scale, -32768, 32767));
+}
+
+// Device to logical pixels: the logical pixel that holds the device one.
+int32 LogicalOf(int32 value, int32 scale)
+{
+    return value >= 0 ? value / scale : -((-value + scale - 1) / scale);
+}
+
 bool CoversScreen(const BRect& frame, const BRect& screen)
 {
     return frame.left <= screen.left && frame.top <= screen.top && frame.right >= screen.right &&
@@ -69,13 +81,13 @@ std::string ProgramName()
 } // namespace
 
 HostWindow::HostWindow(Connection* connection, const WindowSetup& setup, WindowEventSink* sink)
-    : fConnection(connection), fSink(sink), fSetup(setup)
+    : fConnection(connection), fSink(sink), fScale(connection->Scale()), fSetup(setup)
 {
     xcb_connection_t* c = connection->Xcb();
-    fX = static_cast<int32>(setup.frame.left);
-    fY = static_cast<int32>(setup.frame.top);
-    fWidth = PixelCount(setup.frame.left, setup.frame.right);
-    fHeight = PixelCount(setup.frame.top, setup.frame.bottom);
+    fX = DeviceOf(static_cast<int32>(setup.frame.left), fScale);
+    fY = DeviceOf(static_cast<int32>(setup.frame.top), fScale);
+    fWidth = DeviceOf(PixelCount(setup.frame.left, setup.frame.right), fScale);
+    fHeight = DeviceOf(PixelCount(setup.frame.top, setup.frame.bottom), fScale);
 
     fWindow = xcb_generate_id(c);
     // No background: the window never flashes a color before its first picture.
@@ -319,10 +331,10 @@ void HostWindow::SetSizeLimits(int32 minWidth, int32 maxWidth, int32 minHeight, 
 {
     {
         std::lock_guard<std::mutex> lock(fMutex);
-        fMinWidth = std::max(1, minWidth);
-        fMaxWidth = std::max(fMinWidth, maxWidth);
-        fMinHeight = std::max(1, minHeight);
-        fMaxHeight = std::max(fMinHeight, maxHeight);
+        fMinWidth = DeviceOf(std::max(1, minWidth), fScale);
+        fMaxWidth = std::max(fMinWidth, DeviceOf(maxWidth, fScale));
+        fMinHeight = DeviceOf(std::max(1, minHeight), fScale);
+        fMaxHeight = std::max(fMinHeight, DeviceOf(maxHeight, fScale));
     }
     _SetNormalHints();
     xcb_flush(fConnection->Xcb());
@@ -499,6 +511,8 @@ void HostWindow::Minimize(Minimizing minimizing)
 
 void HostWindow::MoveTo(int32 x, int32 y)
 {
+    x = DeviceOf(x, fScale);
+    y = DeviceOf(y, fScale);
     {
         std::lock_guard<std::mutex> lock(fMutex);
         fX = x;
@@ -512,6 +526,8 @@ void HostWindow::MoveTo(int32 x, int32 y)
 
 void HostWindow::ResizeTo(int32 width, int32 height)
 {
+    width = DeviceOf(width, fScale);
+    height = DeviceOf(height, fScale);
     {
         std::lock_guard<std::mutex> lock(fMutex);
         fWidth = width;
@@ -535,8 +551,8 @@ void HostWindow::_FreeBuffer()
 
 status_t HostWindow::ResizeBuffer(int32 width, int32 height)
 {
-    width = std::max(1, width);
-    height = std::max(1, height);
+    width = DeviceOf(std::max(1, width), fScale);
+    height = DeviceOf(std::max(1, height), fScale);
     if (fBuffer.bits != nullptr && fBuffer.width == width && fBuffer.height == height)
         return B_OK;
     WaitForPresent();
@@ -558,6 +574,7 @@ status_t HostWindow::ResizeBuffer(int32 width, int32 height)
     fBuffer.height = height;
     fBuffer.bytesPerRow = width * 4;
     fBuffer.space = B_RGB32;
+    fBuffer.scale = fScale;
     return B_OK;
 }
 
@@ -577,8 +594,12 @@ void HostWindow::Present(const BRegion& region)
     xcb_connection_t* c = fConnection->Xcb();
     bool sent = false;
     for (int32 i = 0; i < region.CountRects(); i++) {
-        clipping_rect r =
-            Intersect(region.RectAtInt(i), {0, 0, fBuffer.width - 1, fBuffer.height - 1});
+        clipping_rect r = region.RectAtInt(i);
+        if (fScale > 1) {
+            r = {r.left * fScale, r.top * fScale, (r.right + 1) * fScale - 1,
+                 (r.bottom + 1) * fScale - 1};
+        }
+        r = Intersect(r, {0, 0, fBuffer.width - 1, fBuffer.height - 1});
         if (IsEmpty(r))
             continue;
         if (fSegment.IsValid()) {
@@ -674,8 +695,12 @@ void HostWindow::HandleConfigure(const xcb_configure_notify_event_t* event)
         x = reply->dst_x;
         y = reply->dst_y;
     }
+    x = LogicalOf(x, fScale);
+    y = LogicalOf(y, fScale);
+    int32 width = std::max(1, event->width / fScale);
+    int32 height = std::max(1, event->height / fScale);
     BMessage message(kMsgWindowConfigured);
-    message.AddRect("frame", BRect(x, y, x + event->width - 1, y + event->height - 1));
+    message.AddRect("frame", BRect(x, y, x + width - 1, y + height - 1));
     fSink->PostEvent(&message);
 }
 

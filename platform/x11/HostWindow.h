@@ -1,6 +1,7 @@
 // One top-level X window of a BWindow: its hints to the window manager, its pixel buffer
 // (a shared-memory segment when the server can use one, else plain memory sent in bands) and
-// the events the event thread hands to it.
+// the events the event thread hands to it. It turns the window's logical units into the
+// server's device pixels and back.
 //
 // Threads: the BackendWindow calls come from the window's thread (or a thread holding the
 // window's lock; Map, Unmap and Activate from any thread). The Handle* calls come from the
@@ -71,6 +72,9 @@ private:
 
     Connection* fConnection;
     WindowEventSink* fSink;
+    // Device pixels per logical one. The calls above take logical units; what is kept here
+    // and sent to the server is in device pixels.
+    int32 fScale = 1;
     xcb_window_t fWindow = 0;
     xcb_gcontext_t fGC = 0;
 

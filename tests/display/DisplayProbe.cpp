@@ -3,6 +3,13 @@
 //
 //   display_probe [--title T] [--frame l,t,r,b] [--look N --feel N] [--flags HEX]
 //                 [--color r,g,b] [--mask] [--cursor | --standard-cursor ID] [--focus]
+//                 [--picture] [--reference FILE]
+//
+// --picture draws an 8-bit picture of kPictureWidth x kPictureHeight pixels, each another
+// system color, at kPictureLeft, kPictureTop, and kText in black with its baseline at
+// kTextLeft, kTextBaseline. --reference FILE then writes what that text looks like drawn
+// directly at twice the size and place into a white bitmap of twice the view's size: width and
+// height (4 bytes each, little-endian) and 0xAARRGGBB pixels.
 //
 // Lines out: "drawn N", "frame l t r b", "down x y buttons B clicks C", "up x y",
 // "moved x y transit T", "key <hex bytes>", "activated 0|1", "quit requested",
@@ -13,6 +20,7 @@
 #include <Application.h>
 #include <Bitmap.h>
 #include <Cursor.h>
+#include <Font.h>
 #include <InterfaceDefs.h>
 #include <Message.h>
 #include <Screen.h>
@@ -30,6 +38,14 @@
 namespace {
 
 constexpr uint32 kMsgCommand = 'CMND';
+
+constexpr int32 kPictureLeft = 20;
+constexpr int32 kPictureTop = 20;
+constexpr int32 kPictureWidth = 6;
+constexpr int32 kPictureHeight = 4;
+constexpr float kTextLeft = 20.5f;
+constexpr float kTextBaseline = 60;
+constexpr char kText[] = "Sharp edges";
 
 // The one-bit cursor of the tests: an outlined 8 x 8 square, hot spot at row 3, column 5.
 const uint8 kSquareCursor[68] = {
@@ -64,7 +80,60 @@ struct Options
     bool cursor = false;
     int32 standardCursor = 0; // a BCursorID, 0 for none
     bool focus = false;
+    bool picture = false;
+    std::string reference;
 };
+
+// Every pixel another index, none of them transparent.
+BBitmap* MakePicture()
+{
+    auto* picture = new BBitmap(BRect(0, 0, kPictureWidth - 1, kPictureHeight - 1), B_CMAP8);
+    auto* bits = static_cast<uint8*>(picture->Bits());
+    for (int32 y = 0; y < kPictureHeight; y++) {
+        for (int32 x = 0; x < kPictureWidth; x++)
+            bits[y * picture->BytesPerRow() + x] = uint8(35 + 9 * (y * kPictureWidth + x));
+    }
+    return picture;
+}
+
+void DrawText(BView* view, float scale)
+{
+    BFont font(be_plain_font);
+    font.SetSize(font.Size() * scale);
+    view->SetFont(&font);
+    view->SetHighColor(0, 0, 0);
+    view->SetLowColor(255, 255, 255);
+    view->DrawString(kText, BPoint(kTextLeft * scale, kTextBaseline * scale));
+}
+
+bool WriteReference(const std::string& path, BRect viewBounds)
+{
+    int32 width = 2 * (viewBounds.IntegerWidth() + 1);
+    int32 height = 2 * (viewBounds.IntegerHeight() + 1);
+    BBitmap bitmap(BRect(0, 0, width - 1, height - 1), B_RGB32, true);
+    BView* view = new BView(bitmap.Bounds(), "reference", B_FOLLOW_NONE, B_WILL_DRAW);
+    bitmap.Lock();
+    bitmap.AddChild(view);
+    view->SetHighColor(255, 255, 255);
+    view->FillRect(view->Bounds());
+    DrawText(view, 2);
+    view->Sync();
+    bitmap.Unlock();
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    uint32 size[2] = {uint32(width), uint32(height)};
+    bool ok = std::fwrite(size, sizeof(size), 1, file) == 1;
+    for (int32 y = 0; y < height && ok; y++) {
+        const auto* row = reinterpret_cast<const uint32*>(static_cast<const uint8*>(bitmap.Bits()) +
+                                                          y * bitmap.BytesPerRow());
+        for (int32 x = 0; x < width && ok; x++) {
+            uint32 pixel = row[x] | 0xff000000u;
+            ok = std::fwrite(&pixel, 4, 1, file) == 1;
+        }
+    }
+    return std::fclose(file) == 0 && ok;
+}
 
 class ProbeView : public BView
 {
@@ -74,8 +143,12 @@ public:
                 B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_NAVIGABLE),
           fOptions(options)
     {
-        SetViewColor(options.color);
+        SetViewColor(options.picture ? make_color(255, 255, 255) : options.color);
+        if (options.picture)
+            fPicture = MakePicture();
     }
+
+    ~ProbeView() override { delete fPicture; }
 
     void AttachedToWindow() override
     {
@@ -88,6 +161,9 @@ public:
         }
         if (fOptions.focus)
             MakeFocus(true);
+        if (!fOptions.reference.empty())
+            Say(WriteReference(fOptions.reference, Bounds()) ? "reference written"
+                                                             : "reference failed");
     }
 
     void Draw(BRect) override
@@ -95,6 +171,10 @@ public:
         // A black mark in the top left corner, 10 x 10 pixels.
         SetHighColor(0, 0, 0);
         FillRect(BRect(0, 0, 9, 9));
+        if (fPicture != nullptr) {
+            DrawBitmap(fPicture, BPoint(kPictureLeft, kPictureTop));
+            DrawText(this, 1);
+        }
         Say("drawn " + std::to_string(++fDraws));
     }
 
@@ -129,6 +209,7 @@ public:
 private:
     Options fOptions;
     int32 fDraws = 0;
+    BBitmap* fPicture = nullptr;
 };
 
 class ProbeWindow : public BWindow
@@ -305,6 +386,11 @@ int main(int argc, char** argv)
             i++;
         } else if (arg == "--focus") {
             options.focus = true;
+        } else if (arg == "--picture") {
+            options.picture = true;
+        } else if (arg == "--reference") {
+            options.reference = value;
+            i++;
         } else if (arg == "--click-speed-first") {
             // What a fresh process's very first call answers.
             bigtime_t speed = 0;

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 using velmoor::test::CursorImage;
@@ -895,6 +897,176 @@ TEST(DisplayWindowManagerTest, BorderlessLookHasNoDecorationsAndTitledHasThem)
         program.Send("quit");
         EXPECT_TRUE(program.WaitForExit());
     }
+}
+
+// The probe's window at device scale 2, set each way a desktop sets it: the window is twice its
+// size and place in device pixels, its 8-bit picture is exact 2 x 2 blocks of the colors it has
+// at scale 1, its text is the text drawn directly at twice the size (not the 1x text blown up),
+// and the pointer comes to the program in logical units.
+TEST_P(DisplayTest, AtScaleTwoTheWindowIsTwiceAsLargeWithCrispPicturesAndSharpText)
+{
+    constexpr int32_t kPictureLeft = 20, kPictureTop = 20, kPictureWidth = 6, kPictureHeight = 4;
+    auto plain = Start({"--title", "Plain", "--picture", "--frame", "100,100,299,199"});
+    ASSERT_TRUE(plain->WaitForLine("drawn 1")) << Describe(*plain);
+    xcb_window_t plainWindow = fServer->WaitForWindow("Plain");
+    ASSERT_NE(plainWindow, 0u);
+    WindowGeometry g1 = fServer->Geometry(plainWindow);
+    // The view's white shows once its first picture is on the screen, the 8-bit one with it.
+    ASSERT_TRUE(fServer->WaitForPixel(g1.x + 100, g1.y + 20, [](Rgb c) {
+        return c == Rgb{255, 255, 255};
+    }));
+    velmoor::test::Image picture =
+        fServer->Capture(g1.x + kPictureLeft, g1.y + kPictureTop, kPictureWidth, kPictureHeight);
+    // Every pixel of the picture another color, so that a block off by one shows.
+    std::vector<uint32_t> colors;
+    for (uint32_t p : picture.pixels)
+        colors.push_back(p & 0xffffff);
+    std::sort(colors.begin(), colors.end());
+    ASSERT_EQ(std::unique(colors.begin(), colors.end()), colors.end());
+    plain->Send("quit");
+    ASSERT_TRUE(plain->WaitForExit());
+    ASSERT_TRUE(fServer->WaitForWindowGone(plainWindow));
+
+    std::string settingsFile = ::testing::TempDir() + "velmoor-xsettingsd-" +
+                               std::to_string(getpid()) + (GetParam() ? "-wm" : "") + ".conf";
+    {
+        std::ofstream conf(settingsFile);
+        conf << "Xft/DPI " << 192 * 1024 << "\n";
+    }
+    std::unique_ptr<TestProgram> settingsDaemon;
+    struct Way
+    {
+        const char* name;
+        std::map<std::string, std::string> environment;
+        std::function<bool()> set;
+    } ways[] = {
+        {"VELMOOR_SCALE", {{"VELMOOR_SCALE", "2"}}, [] { return true; }},
+        // A real settings manager, publishing only a dpi, in 1024ths.
+        {"xsettingsd Xft/DPI",
+         {},
+         [&] {
+             settingsDaemon = std::make_unique<TestProgram>(
+                 *fServer, std::vector<std::string>{"xsettingsd", "-c", settingsFile});
+             xcb_atom_t selection = 0;
+             {
+                 xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+                     fServer->Connection(),
+                     xcb_intern_atom(fServer->Connection(), 0, 13, "_XSETTINGS_S0"), nullptr);
+                 if (reply == nullptr)
+                     return false;
+                 selection = reply->atom;
+                 std::free(reply);
+             }
+             Microseconds deadline = Now() + 5000000;
+             while (Now() < deadline) {
+                 xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(
+                     fServer->Connection(),
+                     xcb_get_selection_owner(fServer->Connection(), selection), nullptr);
+                 bool owned = owner != nullptr && owner->owner != 0;
+                 std::free(owner);
+                 if (owned)
+                     return true;
+                 velmoor::test::Pause(10000);
+             }
+             return false;
+         }},
+        {"Gdk/WindowScalingFactor",
+         {},
+         [&] {
+             settingsDaemon.reset();
+             return fServer->ServeSettings({{"Gdk/WindowScalingFactor", 2}});
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        ASSERT_TRUE(way.set());
+        std::string reference = ::testing::TempDir() + "velmoor-reference-" +
+                                std::to_string(getpid()) + (GetParam() ? "-wm" : "") + ".raw";
+        std::filesystem::remove(reference);
+        auto program = Start({"--title", "Scaled", "--picture", "--frame", "100,100,299,199",
+                              "--reference", reference},
+                             way.environment);
+        ASSERT_TRUE(program->WaitForLine("reference written")) << Describe(*program);
+        ASSERT_TRUE(program->WaitForLine("drawn 1")) << Describe(*program);
+        xcb_window_t window = fServer->WaitForWindow("Scaled");
+        ASSERT_NE(window, 0u);
+        EXPECT_TRUE(fServer->WaitForGeometry(window,
+                                             [](const WindowGeometry& g) {
+                                                 return g.viewable && g.x == 200 && g.y == 200 &&
+                                                        g.width == 400 && g.height == 200;
+                                             }))
+            << fServer->Geometry(window).x << ", " << fServer->Geometry(window).y << " "
+            << fServer->Geometry(window).width << " x " << fServer->Geometry(window).height;
+        WindowGeometry g = fServer->Geometry(window);
+        // The picture's last pixel, and the black mark's corner, in place.
+        ASSERT_TRUE(fServer->WaitForPixel(g.x + 2 * (kPictureLeft + kPictureWidth) - 1,
+                                          g.y + 2 * (kPictureTop + kPictureHeight) - 1, [&](Rgb c) {
+                                              return c ==
+                                                     velmoor::test::ToRgb(picture.pixels.back());
+                                          }));
+        velmoor::test::Image image = fServer->Capture(g.x, g.y, 400, 200);
+        EXPECT_EQ(velmoor::test::ToRgb(image.At(19, 19)), kBlack);
+        EXPECT_EQ(velmoor::test::ToRgb(image.At(20, 20)), (Rgb{255, 255, 255}));
+        for (int32_t y = 0; y < kPictureHeight; y++) {
+            for (int32_t x = 0; x < kPictureWidth; x++) {
+                for (int32_t i = 0; i < 4; i++) {
+                    int32_t dx = 2 * (kPictureLeft + x) + i % 2;
+                    int32_t dy = 2 * (kPictureTop + y) + i / 2;
+                    EXPECT_EQ(image.At(dx, dy) & 0xffffff, picture.At(x, y) & 0xffffff)
+                        << "picture pixel " << x << ", " << y << " at " << dx << ", " << dy;
+                }
+            }
+        }
+
+        // The text, against the probe's own drawing of it at 24 pixels into a bitmap.
+        std::ifstream file(reference, std::ios::binary);
+        uint32_t sides[2] = {0, 0};
+        file.read(reinterpret_cast<char*>(sides), sizeof(sides));
+        ASSERT_EQ(sides[0], 400u);
+        ASSERT_EQ(sides[1], 200u);
+        std::vector<uint32_t> direct(static_cast<size_t>(sides[0]) * sides[1]);
+        file.read(reinterpret_cast<char*>(direct.data()), std::streamsize(direct.size() * 4));
+        ASSERT_TRUE(file.good());
+        int32_t differing = 0, ink = 0, splitBlocks = 0;
+        for (int32_t y = 80; y < 160; y++) {
+            for (int32_t x = 0; x < 400; x++) {
+                uint32_t seen = image.At(x, y) & 0xffffff;
+                differing += seen != (direct[size_t(y) * 400 + x] & 0xffffff) ? 1 : 0;
+                ink += seen != 0xffffff ? 1 : 0;
+                if (x % 2 == 0 && y % 2 == 0 &&
+                    (image.At(x + 1, y) != image.At(x, y) || image.At(x, y + 1) != image.At(x, y) ||
+                     image.At(x + 1, y + 1) != image.At(x, y)))
+                    splitBlocks++;
+            }
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(ink, 200) << "the text is there";
+        EXPECT_GT(splitBlocks, 50) << "edges inside logical pixels";
+        if (std::getenv("VELMOOR_KEEP_SCREENSHOTS") != nullptr) {
+            std::string name = std::string("scale2-probe-") + way.name;
+            std::replace(name.begin(), name.end(), '/', '-');
+            std::replace(name.begin(), name.end(), ' ', '-');
+            std::fprintf(stderr, "screen saved to %s\n", fServer->SaveScreenshot(name).c_str());
+        }
+
+        // A press on a device pixel comes to the view as the logical point it lies in.
+        fServer->Click(g.x + 2 * 50 + 1, g.y + 2 * 30);
+        std::string line;
+        ASSERT_TRUE(program->WaitForLine("down", &line)) << Describe(*program);
+        EXPECT_EQ(line, "down 50 30 buttons 1 clicks 1");
+        program->Send("frame");
+        ASSERT_TRUE(program->WaitForLine("frame", &line));
+        EXPECT_EQ(line, "frame 100 100 299 199");
+        // A move in logical units lands at twice the place.
+        program->Send("move 150 120");
+        EXPECT_TRUE(fServer->WaitForGeometry(
+            window, [](const WindowGeometry& moved) { return moved.x == 300 && moved.y == 240; }));
+        program->Send("quit");
+        EXPECT_TRUE(program->WaitForExit());
+        EXPECT_TRUE(fServer->WaitForWindowGone(window));
+        std::filesystem::remove(reference);
+    }
+    std::filesystem::remove(settingsFile);
 }
 
 } // namespace

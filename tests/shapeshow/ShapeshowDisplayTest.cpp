@@ -410,7 +410,7 @@ protected:
     }
 
     // Starts Shapeshow and waits until its window shows the three wells and three shapes.
-    void Start()
+    void Start(const std::map<std::string, std::string>& extraEnvironment = {})
     {
         std::map<std::string, std::string> environment = {
             {"HOME", fEnv.Home()},
@@ -419,6 +419,7 @@ protected:
             {"XDG_RUNTIME_DIR", getenv("XDG_RUNTIME_DIR")},
             {kObserverVariable, MessengerToText(BMessenger(fObserver))},
         };
+        environment.insert(extraEnvironment.begin(), extraEnvironment.end());
         fProgram = std::make_unique<TestProgram>(*fServer, std::vector<std::string>{fProgramPath},
                                                  environment);
         fWindow = fServer->WaitForWindow("Picker Demo");
@@ -1047,6 +1048,85 @@ TEST_F(InstalledShapeshowTest, MenuListsTheInstalledPickersAndAWellOpensTintbar)
     ASSERT_TRUE(OpenPanel(0, "Triangle", &panel));
     EXPECT_EQ(panel.geometry.x, clickX + 30);
     EXPECT_EQ(panel.geometry.y, clickY);
+}
+
+// At device scale 2, through VELMOOR_SCALE and through the desktop's settings (which reach the
+// panel's own process too): Shapeshow's window, its wells and the Tintbar panel a well opens are
+// twice their scale-1 size in device pixels; a click on a well's centre in device pixels opens
+// the panel, 30 logical pixels (60 device ones) right of the click.
+TEST_F(InstalledShapeshowTest, AtScaleTwoTheWindowAndItsPanelAreTwiceAsLargeAndPlacedInLogicalUnits)
+{
+    const std::string title = "Select \"Triangle\" color";
+    // A screen large enough that the panel at scale 2 need not move to stay on it.
+    fServer = std::make_unique<DisplayServer>(
+        DisplayServer::Options{.width = 2560, .height = 1600, .windowManager = true});
+    ASSERT_TRUE(fServer->IsRunning()) << fServer->Error();
+    ASSERT_NO_FATAL_FAILURE(Start());
+    WindowGeometry window1 = fGeometry;
+    Box wells1[3] = {fWells[0], fWells[1], fWells[2]};
+    Panel panel1;
+    ASSERT_TRUE(OpenPanel(0, "Triangle", &panel1));
+    ClickButton(panel1, panel1.cancel);
+    ASSERT_TRUE(fServer->WaitForWindowGone(panel1.window));
+    fProgram.reset();
+    ASSERT_TRUE(fServer->WaitForWindowGone(fWindow));
+
+    struct Way
+    {
+        const char* name;
+        std::map<std::string, std::string> environment;
+        bool settings;
+    } ways[] = {{"VELMOOR_SCALE", {{"VELMOOR_SCALE", "2"}}, false}, {"XSETTINGS", {}, true}};
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        if (way.settings) {
+            ASSERT_TRUE(fServer->ServeSettings({{"Gdk/WindowScalingFactor", 2}}));
+        }
+        ASSERT_NO_FATAL_FAILURE(Start(way.environment));
+        EXPECT_EQ(fGeometry.width, 2 * window1.width);
+        EXPECT_EQ(fGeometry.height, 2 * window1.height);
+        for (int i = 0; i < 3; i++) {
+            EXPECT_EQ(fWells[i].Width(), 2 * wells1[i].Width()) << i;
+            EXPECT_EQ(fWells[i].Height(), 2 * wells1[i].Height()) << i;
+            EXPECT_EQ(fWells[i].left, 2 * wells1[i].left) << i;
+            EXPECT_EQ(fWells[i].top, 2 * wells1[i].top) << i;
+        }
+        // The device pixel nearest the well's centre that starts a logical one.
+        int32_t clickX = fGeometry.x + (fWells[0].CenterX() & ~1);
+        int32_t clickY = fGeometry.y + (fWells[0].CenterY() & ~1);
+        fServer->Click(clickX, clickY);
+        xcb_window_t panel = fServer->WaitForWindow(title);
+        ASSERT_NE(panel, 0u);
+        EXPECT_TRUE(fServer->WaitForGeometry(panel,
+                                             [&](const WindowGeometry& g) {
+                                                 return g.viewable && g.x == clickX + 60 &&
+                                                        g.y == clickY;
+                                             }))
+            << "at " << fServer->Geometry(panel).x << ", " << fServer->Geometry(panel).y
+            << " for a click at " << clickX << ", " << clickY;
+        WindowGeometry g = fServer->Geometry(panel);
+        EXPECT_EQ(g.width, 2 * panel1.geometry.width);
+        EXPECT_EQ(g.height, 2 * panel1.geometry.height);
+        // The panel's ramp is where it was, at twice the distance, and no narrower.
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                Image image = fServer->Capture(g.x, g.y, g.width, g.height);
+                int32_t row = 0, first = 0, last = 0;
+                return FindGreyRamp(image, &row, &first, &last) &&
+                       std::abs(row - 2 * panel1.rampRow) <= 1 &&
+                       std::abs(first - 2 * panel1.rampFirst) <= 1 &&
+                       last - first >= 2 * (panel1.rampLast - panel1.rampFirst) - 2;
+            },
+            5000000, 20000));
+        if (std::getenv("VELMOOR_KEEP_SCREENSHOTS") != nullptr) {
+            fprintf(stderr, "screen saved to %s\n",
+                    fServer->SaveScreenshot(std::string("scale2-shapeshow-") + way.name).c_str());
+        }
+        fServer->TypeKey("Escape");
+        ASSERT_TRUE(fServer->WaitForWindowGone(panel));
+        fProgram.reset();
+        ASSERT_TRUE(fServer->WaitForWindowGone(fWindow));
+    }
 }
 
 TEST_P(InstalledPickerTest, ChosenInTheMenuItRepaintsTheTriangleCancelReturnsRedOkKeepsTheColor)
