@@ -2,10 +2,12 @@
 
 #include <Message.h>
 
+#include "app/InboundConnection.h"
 #include "app/LocalDelivery.h"
 #include "app/LooperQueue.h"
 #include "app/MessagePrivate.h"
 #include "app/Registry.h"
+#include "app/Transport.h"
 
 #include <algorithm>
 #include <future>
@@ -57,17 +59,7 @@ status_t DeliverLocal(int32 looperToken, int32 handlerToken, std::unique_ptr<BMe
     BLooper* looper = registry.LooperLocked(looperToken);
     if (looper == nullptr)
         return B_BAD_PORT_ID;
-    Envelope envelope;
-    envelope.message = std::move(message);
-    if (handlerToken < 0) {
-        envelope.target = Target::kPreferred;
-    } else if (handlerToken == looperToken) {
-        envelope.target = Target::kLooper;
-    } else {
-        envelope.target = Target::kHandler;
-        envelope.handlerToken = handlerToken;
-    }
-    LooperAccess::Queue(looper)->Push(std::move(envelope));
+    LooperAccess::Queue(looper)->Push(MakeEnvelope(looperToken, handlerToken, std::move(message)));
     return B_OK;
 }
 
@@ -309,6 +301,7 @@ void BLooper::_Loop()
     std::shared_ptr<LooperQueue> queue = fQueue;
     BLooper* previous = tCurrentLooper;
     tCurrentLooper = this;
+    queue->StartReading(fToken);
     Envelope envelope;
     while (queue->Pop(&envelope)) {
         if (!queue->Lock())
@@ -338,6 +331,8 @@ void BLooper::_Loop()
         fCurrentMessage = previousMessage;
         queue->Unlock();
     }
+    // What other processes send after the loop ends is read, and dropped, by the transport.
+    velmoor::ReturnConnections(queue->StopReading());
     tCurrentLooper = previous;
 }
 

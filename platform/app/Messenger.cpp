@@ -72,7 +72,7 @@ bool BMessenger::IsValid() const
         return false;
     if (IsTargetLocal())
         return velmoor::IsLocalLooperAlive(fLooperToken);
-    return velmoor::IsRemoteAlive(fTeam, fIncarnation);
+    return velmoor::IsRemoteAlive(fTeam, fIncarnation, fLooperToken);
 }
 
 BHandler* BMessenger::Target(BLooper** looper) const

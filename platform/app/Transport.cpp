@@ -4,8 +4,9 @@
 #include <OS.h>
 
 #include "app/FileDescriptor.h"
+#include "app/InboundConnection.h"
 #include "app/LocalDelivery.h"
-#include "app/MessagePrivate.h"
+#include "app/LooperQueue.h"
 #include "app/MessengerPrivate.h"
 #include "app/RuntimeDirectory.h"
 #include "app/TransportFrame.h"
@@ -30,6 +31,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
@@ -38,12 +40,7 @@ namespace velmoor {
 
 namespace {
 
-constexpr size_t kReadChunk = 64 * 1024;
 constexpr int kListenBacklog = 128;
-// Frames parsed before they are queued together.
-constexpr size_t kFramesPerDelivery = 32;
-// Reads of one connection in a row before the others get their turn.
-constexpr int kReadsPerTurn = 8;
 // A send buffer grown for a rare large message is given back afterwards.
 constexpr size_t kKeptFrameCapacity = 1024 * 1024;
 // What may wait for one peer that is alive but not reading (stopped, busy) before a send to
@@ -134,15 +131,17 @@ public:
 
     status_t Start();
     status_t Send(const BMessenger& target, const BMessage& message);
-    bool IsAlive(team_id team, uint64 incarnation);
+    bool IsAlive(team_id team, uint64 incarnation, int32 looperToken);
     std::string SocketPath(team_id team, uint64 incarnation);
     size_t CountConnections();
+    void TakeBack(std::vector<std::unique_ptr<InboundConnection>> connections);
 
 private:
-    using PeerKey = std::pair<team_id, uint64>;
-    // The connection from this process to one other process. What the peer does not take at
-    // once waits here, in order, and the writer thread hands it over as the peer reads; a
-    // sender never waits for the peer.
+    // The process (team, incarnation) and the looper token there.
+    using PeerKey = std::tuple<team_id, uint64, int32>;
+    // The connection from this process to one looper of another process, which that looper's
+    // thread reads itself. What the peer does not take at once waits here, in order, and the
+    // writer thread hands it over as the peer reads; a sender never waits for the peer.
     struct Peer
     {
         explicit Peer(const PeerKey& key) : key(key) {}
@@ -154,14 +153,7 @@ private:
         size_t pendingBytes = 0;
         bool watched = false; // the writer thread waits for the socket to take more
     };
-    // A connection accepted by the transport thread.
-    struct Connection
-    {
-        FileDescriptor socket;
-        FrameReader reader;
-        team_id peer = -1; // the sending process, as the kernel names it
-    };
-    using Connections = std::unordered_map<Connection*, std::unique_ptr<Connection>>;
+    using Connections = std::unordered_map<InboundConnection*, std::unique_ptr<InboundConnection>>;
 
     status_t _DirectoryLocked(std::string* path);
     status_t _ListenLocked();
@@ -180,8 +172,9 @@ private:
     static void _DrainAtExit();
 
     void _Serve();
-    void _Accept(int epoll, Connections& connections, FileDescriptor& spare);
-    bool _Read(Connection& connection);
+    void _Accept(FileDescriptor& spare);
+    void _HandOver(InboundConnection* connection);
+    void _ServeLocked(std::unique_ptr<InboundConnection> connection);
     void _SweepStaleSockets();
     static void _RemoveSocketAtExit();
 
@@ -203,7 +196,10 @@ private:
     std::condition_variable fDrained;
     std::unordered_map<Peer*, std::shared_ptr<Peer>> fWatched;
 
-    Frame fFrames[kFramesPerDelivery]; // only the transport thread's
+    // The connections the transport thread reads: those whose looper does not read them.
+    std::mutex fInboundMutex; // guards fInbound; a leaf
+    FileDescriptor fServeEpoll;
+    Connections fInbound;
 };
 
 status_t Transport::_DirectoryLocked(std::string* path)
@@ -243,10 +239,16 @@ size_t Transport::CountConnections()
 {
     std::lock_guard<std::mutex> lock(fMutex);
     size_t count = 0;
+    std::pair<team_id, uint64> counted(-1, 0);
     for (auto& [key, peer] : fPeers) {
+        std::pair<team_id, uint64> process(std::get<0>(key), std::get<1>(key));
+        if (process == counted)
+            continue;
         std::unique_lock<std::mutex> inUse(peer->mutex, std::try_to_lock);
-        if (!inUse.owns_lock() || peer->socket.IsValid())
+        if (!inUse.owns_lock() || peer->socket.IsValid()) {
             count++;
+            counted = process;
+        }
     }
     return count;
 }
@@ -258,6 +260,11 @@ status_t Transport::Start()
         return fStartStatus;
     fStarted = true;
     fStartStatus = _ListenLocked();
+    if (fStartStatus == B_OK) {
+        fServeEpoll.Reset(epoll_create1(EPOLL_CLOEXEC));
+        if (!fServeEpoll.IsValid())
+            fStartStatus = StatusFromErrno(errno);
+    }
     if (fStartStatus == B_OK) {
         atexit(_RemoveSocketAtExit);
         std::thread([this] { _Serve(); }).detach();
@@ -347,7 +354,7 @@ void Transport::_Forget(const PeerKey& key, const std::shared_ptr<Peer>& peer)
 status_t Transport::_Connect(const PeerKey& key, FileDescriptor* socketOut)
 {
     sockaddr_un address;
-    if (!MakeAddress(SocketPath(key.first, key.second), &address))
+    if (!MakeAddress(SocketPath(std::get<0>(key), std::get<1>(key)), &address))
         return B_BAD_PORT_ID;
     FileDescriptor connection(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!connection.IsValid())
@@ -521,7 +528,8 @@ status_t Transport::Send(const BMessenger& target, const BMessage& message)
         EncodeFrame(MessengerAccess::Incarnation(target), MessengerAccess::LooperToken(target),
                     MessengerAccess::HandlerToken(target), message, &frame);
     if (status == B_OK) {
-        PeerKey key(MessengerAccess::Team(target), MessengerAccess::Incarnation(target));
+        PeerKey key(MessengerAccess::Team(target), MessengerAccess::Incarnation(target),
+                    MessengerAccess::LooperToken(target));
         status = _Write(key, frame.data(), frame.size());
     }
     if (frame.capacity() > kKeptFrameCapacity) {
@@ -531,9 +539,9 @@ status_t Transport::Send(const BMessenger& target, const BMessage& message)
     return status;
 }
 
-bool Transport::IsAlive(team_id team, uint64 incarnation)
+bool Transport::IsAlive(team_id team, uint64 incarnation, int32 looperToken)
 {
-    PeerKey key(team, incarnation);
+    PeerKey key(team, incarnation, looperToken);
     std::shared_ptr<Peer> peer = _Peer(key);
     std::lock_guard<std::mutex> lock(peer->mutex);
     if (peer->socket.IsValid()) {
@@ -554,41 +562,39 @@ bool Transport::IsAlive(team_id team, uint64 incarnation)
 void Transport::_Serve()
 {
     _SweepStaleSockets();
-    FileDescriptor epoll(epoll_create1(EPOLL_CLOEXEC));
-    if (!epoll.IsValid())
-        return;
+    const int epoll = fServeEpoll.Get();
     epoll_event event{};
     event.events = EPOLLIN;
     event.data.ptr = nullptr; // the listener
-    if (epoll_ctl(epoll.Get(), EPOLL_CTL_ADD, fListener.Get(), &event) != 0)
+    if (epoll_ctl(epoll, EPOLL_CTL_ADD, fListener.Get(), &event) != 0)
         return;
     // Kept to take one connection when the process is out of descriptors, so that the
     // listener does not stay ready, and this thread busy, forever.
     FileDescriptor spare(open("/dev/null", O_RDONLY | O_CLOEXEC));
-    Connections connections;
     epoll_event events[64];
     for (;;) {
-        int count = epoll_wait(epoll.Get(), events, 64, -1);
+        int count = epoll_wait(epoll, events, 64, -1);
         if (count < 0) {
             if (errno == EINTR)
                 continue;
             return;
         }
         for (int i = 0; i < count; i++) {
-            auto* connection = static_cast<Connection*>(events[i].data.ptr);
+            auto* connection = static_cast<InboundConnection*>(events[i].data.ptr);
             if (connection == nullptr) {
-                _Accept(epoll.Get(), connections, spare);
-                continue;
-            }
-            if (!_Read(*connection)) {
-                epoll_ctl(epoll.Get(), EPOLL_CTL_DEL, connection->socket.Get(), nullptr);
-                connections.erase(connection);
+                _Accept(spare);
+            } else if (!connection->Read()) {
+                epoll_ctl(epoll, EPOLL_CTL_DEL, connection->Socket(), nullptr);
+                std::lock_guard<std::mutex> lock(fInboundMutex);
+                fInbound.erase(connection);
+            } else {
+                _HandOver(connection);
             }
         }
     }
 }
 
-void Transport::_Accept(int epoll, Connections& connections, FileDescriptor& spare)
+void Transport::_Accept(FileDescriptor& spare)
 {
     for (;;) {
         FileDescriptor accepted(
@@ -610,60 +616,52 @@ void Transport::_Accept(int epoll, Connections& connections, FileDescriptor& spa
         pid_t peer = -1;
         if (!PeerIsThisUser(accepted.Get(), &peer))
             continue;
-        auto connection = std::make_unique<Connection>();
-        connection->socket = std::move(accepted);
-        connection->peer = peer;
-        epoll_event event{};
-        event.events = EPOLLIN | EPOLLRDHUP;
-        event.data.ptr = connection.get();
-        if (epoll_ctl(epoll, EPOLL_CTL_ADD, connection->socket.Get(), &event) != 0)
-            continue;
-        Connection* key = connection.get();
-        connections.emplace(key, std::move(connection));
+        std::lock_guard<std::mutex> lock(fInboundMutex);
+        _ServeLocked(std::make_unique<InboundConnection>(std::move(accepted), peer));
     }
 }
 
-// False when the connection has ended: closed by the peer, or a malformed frame.
-bool Transport::_Read(Connection& connection)
+void Transport::_ServeLocked(std::unique_ptr<InboundConnection> connection)
 {
-    const uint64 incarnation = ProcessIncarnation();
-    for (int turn = 0; turn < kReadsPerTurn; turn++) {
-        size_t available;
-        char* space = connection.reader.Reserve(kReadChunk, &available);
-        ssize_t received = recv(connection.socket.Get(), space, available, 0);
-        if (received == 0)
-            return false;
-        if (received < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno == EAGAIN || errno == EWOULDBLOCK;
-        }
-        connection.reader.Commit(static_cast<size_t>(received));
-        // Under a stream of messages, frames are queued a few at a time and back to back: a
-        // looper woken by the first finds the others waiting instead of being woken for each.
-        FrameReader::Result result;
-        do {
-            size_t count = 0;
-            while (count < kFramesPerDelivery &&
-                   (result = connection.reader.Next(&fFrames[count])) ==
-                       FrameReader::Result::kFrame)
-                count++;
-            for (size_t i = 0; i < count; i++) {
-                Frame& frame = fFrames[i];
-                // A frame for an earlier process with this id is not ours to deliver.
-                if (frame.incarnation == incarnation) {
-                    MessageAccess::SetSender(*frame.message, connection.peer);
-                    DeliverLocal(frame.looperToken, frame.handlerToken, std::move(frame.message));
-                }
-                frame.message.reset();
-            }
-        } while (result == FrameReader::Result::kFrame);
-        if (result == FrameReader::Result::kMalformed)
-            return false;
-        if (static_cast<size_t>(received) < available)
-            return true;
+    epoll_event event{};
+    event.events = EPOLLIN | EPOLLRDHUP;
+    event.data.ptr = connection.get();
+    if (epoll_ctl(fServeEpoll.Get(), EPOLL_CTL_ADD, connection->Socket(), &event) != 0)
+        return;
+    InboundConnection* key = connection.get();
+    fInbound.emplace(key, std::move(connection));
+}
+
+// Once a connection's frames are for a looper whose thread runs, that thread reads it. Its
+// frames so far are queued there already, so later ones queue behind them.
+void Transport::_HandOver(InboundConnection* connection)
+{
+    std::shared_ptr<LooperQueue> queue = LocalLooperQueue(connection->LooperToken());
+    if (queue == nullptr || !queue->IsReading())
+        return;
+    // Out of this thread's set first: two threads never read one connection.
+    epoll_ctl(fServeEpoll.Get(), EPOLL_CTL_DEL, connection->Socket(), nullptr);
+    std::unique_ptr<InboundConnection> owned;
+    {
+        std::lock_guard<std::mutex> lock(fInboundMutex);
+        auto it = fInbound.find(connection);
+        if (it == fInbound.end())
+            return;
+        owned = std::move(it->second);
+        fInbound.erase(it);
     }
-    return true;
+    if (queue->Adopt(owned))
+        return;
+    // The loop ended meanwhile.
+    std::lock_guard<std::mutex> lock(fInboundMutex);
+    _ServeLocked(std::move(owned));
+}
+
+void Transport::TakeBack(std::vector<std::unique_ptr<InboundConnection>> connections)
+{
+    std::lock_guard<std::mutex> lock(fInboundMutex);
+    for (auto& connection : connections)
+        _ServeLocked(std::move(connection));
 }
 
 // Removes the socket files of processes that were killed and could not remove their own.
@@ -731,9 +729,15 @@ status_t SendRemote(const BMessenger& target, const BMessage& message)
     return Transport::Default().Send(target, message);
 }
 
-bool IsRemoteAlive(team_id team, uint64 incarnation)
+bool IsRemoteAlive(team_id team, uint64 incarnation, int32 looperToken)
 {
-    return Transport::Default().IsAlive(team, incarnation);
+    return Transport::Default().IsAlive(team, incarnation, looperToken);
+}
+
+void ReturnConnections(std::vector<std::unique_ptr<InboundConnection>> connections)
+{
+    if (!connections.empty())
+        Transport::Default().TakeBack(std::move(connections));
 }
 
 } // namespace velmoor

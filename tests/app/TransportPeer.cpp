@@ -57,9 +57,13 @@ public:
             fParent.SendMessage(kMsgDeleted);
             _SendLastAfter(100000);
             break;
-        default:
-            fParent.SendMessage(message);
+        default: {
+            // Echoed to the messenger it names in "to", else to the parent.
+            BMessenger to = fParent;
+            message->FindMessenger("to", &to);
+            to.SendMessage(message);
             break;
+        }
         }
     }
 

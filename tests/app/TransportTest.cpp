@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 #include "TransportPeer.h"
 #include "app/FileDescriptor.h"
+#include "app/LooperQueue.h"
 #include "app/MessagePrivate.h"
 #include "app/MessengerPrivate.h"
 #include "app/Transport.h"
@@ -34,6 +35,7 @@
 
 extern char** environ;
 
+using velmoor::CountQueuedMessages;
 using velmoor::FileDescriptor;
 using velmoor::MessengerAccess;
 using velmoor::test::RecordingLooper;
@@ -740,4 +742,100 @@ TEST_F(TransportTest, AStoppedProcessThatIsKilledIsGoneAtOnceWithWhatWaitedForIt
     EXPECT_EQ(WithinDeadline([&] { return application.SendMessage('late'); }), B_BAD_PORT_ID);
     EXPECT_FALSE(application.IsValid());
     EXPECT_TRUE(WaitFor([] { return velmoor::CountTransportConnections() == 0; }, kDeadline));
+}
+
+// A looper's thread reads the connection of its messages itself once it runs; before that the
+// transport thread queues them. Messages that arrive on both sides of that hand-over, and while
+// it happens, keep their order.
+TEST_F(TransportTest, MessagesQueuedBeforeALooperRunsAndAfterArriveInOrder)
+{
+    constexpr int32 kCount = 20000;
+    auto* waiting = new RecordingLooper("not yet running");
+    pid_t child =
+        Spawn({"send", peer::MessengerToText(BMessenger(waiting)), std::to_string(kCount)});
+    ASSERT_TRUE(WaitFor([&] { return CountQueuedMessages(waiting) >= 100; }, kDeadline));
+    waiting->Run();
+    EXPECT_TRUE(waiting->WaitForCount(kCount, 30000000));
+    EXPECT_EQ(WaitExit(child), 0) << "a send failed";
+    EXPECT_EQ(Numbers(waiting->Messages()), Sequence(kCount));
+    if (waiting->Lock())
+        waiting->Quit();
+}
+
+// A looper that ends gives its connections back to the transport: what comes for it later is
+// dropped, and the same process still reaches the loopers that remain, in order.
+TEST_F(TransportTest, WhatComesForALooperThatHasEndedIsDroppedAndOthersAreStillReached)
+{
+    pid_t child;
+    BMessenger application = StartApplication(&child);
+    auto* ending = new RecordingLooper("ending");
+    ending->Run();
+    BMessenger gone(ending);
+    auto echoTo = [&](const BMessenger& to, int32 index) {
+        BMessage message = Numbered(index, 10);
+        message.AddMessenger("to", to);
+        return application.SendMessage(&message);
+    };
+    for (int32 i = 0; i < 3; i++)
+        ASSERT_EQ(echoTo(gone, i), B_OK);
+    ASSERT_TRUE(ending->WaitForCount(3, kDeadline));
+    ASSERT_TRUE(ending->Lock());
+    ending->Quit();
+    for (int32 i = 0; i < 3; i++) {
+        ASSERT_EQ(echoTo(gone, 100 + i), B_OK);
+        ASSERT_EQ(echoTo(fSelf, i), B_OK);
+    }
+    ASSERT_TRUE(WaitFor([&] { return Count(peer::kMsgNumbered) >= 3; }, kDeadline));
+    EXPECT_EQ(Numbers(fLooper->Messages()), Sequence(3));
+    ASSERT_EQ(application.SendMessage(B_QUIT_REQUESTED), B_OK);
+    EXPECT_EQ(WaitExit(child), 0);
+}
+
+namespace {
+
+// Keeps its own queue from ever emptying until a message of another process comes.
+class BusyLooper : public RecordingLooper
+{
+public:
+    BusyLooper() : RecordingLooper("busy") {}
+
+    void MessageReceived(BMessage* message) override
+    {
+        if (message->what == 'spin') {
+            if (!fStop)
+                PostMessage('spin');
+            return;
+        }
+        RecordingLooper::MessageReceived(message);
+        fStop = Count() >= 2;
+    }
+
+private:
+    bool fStop = false;
+};
+
+} // namespace
+
+TEST_F(TransportTest, ALooperBusyWithItsOwnPostsStillTakesMessagesOfOtherProcesses)
+{
+    pid_t child;
+    BMessenger application = StartApplication(&child);
+    auto* busy = new BusyLooper;
+    busy->Run();
+    // Its connection from the child is made and handed to it while it is idle.
+    BMessage first = Numbered(0, 10);
+    first.AddMessenger("to", BMessenger(busy));
+    ASSERT_EQ(application.SendMessage(&first), B_OK);
+    ASSERT_TRUE(busy->WaitForCount(1, kDeadline));
+    busy->PostMessage('spin');
+    busy->PostMessage('spin');
+    BMessage second = Numbered(1, 10);
+    second.AddMessenger("to", BMessenger(busy));
+    ASSERT_EQ(application.SendMessage(&second), B_OK);
+    EXPECT_TRUE(busy->WaitForCount(2, kDeadline));
+    EXPECT_EQ(Numbers(busy->Messages()), Sequence(2));
+    if (busy->Lock())
+        busy->Quit();
+    ASSERT_EQ(application.SendMessage(B_QUIT_REQUESTED), B_OK);
+    EXPECT_EQ(WaitExit(child), 0);
 }

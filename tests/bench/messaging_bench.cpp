@@ -4,8 +4,11 @@
 // The message is shaped like the picker protocol's 'init'. One-way latency is measured at the
 // receiver: the sender stamps the message just before it sends, the receiving handler (or the
 // raw reader) takes the time when it has the message, and the receiver keeps the median; the
-// sender waits for an acknowledgement before the next message, so nothing queues. Throughput
-// sends a burst and stops the clock when the receiver says it has handled the last one.
+// sender waits for an acknowledgement before the next message, so nothing queues; the receiver
+// also counts the CPU time its whole process spent per message meanwhile (every wake-up it
+// pays). Throughput sends a burst and stops the clock when the receiver says it has handled the
+// last one. Repetitions of the benchmarks are interleaved, so that each figure and its baseline
+// see the same machine.
 //
 // The same program is the receiving process: "messaging_bench --peer messenger|raw ...".
 #include <Application.h>
@@ -48,7 +51,7 @@ constexpr uint32 kMsgHello = 'helo';
 constexpr uint32 kMsgAck = 'ack ';
 constexpr uint32 kMsgBurst = 'brst'; // int32 "count": acknowledge after that many 'init'
 constexpr uint32 kMsgDone = 'done';
-constexpr uint32 kMsgStats = 'stat'; // reply: int64 "median" (ns)
+constexpr uint32 kMsgStats = 'stat'; // reply: int64 "median" and "cpu" per message (ns)
 constexpr int kRawFd = 3;
 
 constexpr int64 kLatencySamples = 20000;
@@ -121,6 +124,8 @@ struct Figures
     std::vector<double> rawThroughput, messengerThroughput;           // messages per second
     std::vector<double> flattenUnflatten;                             // microseconds
     std::vector<double> receiverCpu; // microseconds of CPU per message, whole receiving process
+    // The same, one message at a time (the latency runs)
+    std::vector<double> rawCpu, handOffCpu, messengerCpu;
 } sFigures;
 
 std::optional<double> MedianOf(std::vector<double> values)
@@ -162,6 +167,8 @@ public:
                 }
                 break;
             }
+            if (fSamples.empty())
+                fLatencyCpu = ProcessCpuTime();
             fSamples.push_back(Now() - message->GetInt64("when", 0));
             fSender.SendMessage(kMsgAck);
             break;
@@ -171,6 +178,10 @@ public:
             break;
         case kMsgStats: {
             BMessage reply(kMsgStats);
+            if (!fSamples.empty()) {
+                reply.AddInt64("cpu", (ProcessCpuTime() - fLatencyCpu) /
+                                          static_cast<int64>(fSamples.size()));
+            }
             reply.AddInt64("median", Median(fSamples));
             fSamples.clear();
             fSender.SendMessage(&reply);
@@ -187,6 +198,7 @@ private:
     std::vector<int64> fSamples;
     int32 fBurstLeft = 0;
     int64 fBurstCpu = 0;
+    int64 fLatencyCpu = 0;
 };
 
 bool ReadExactly(int fd, char* data, size_t size)
@@ -223,8 +235,9 @@ bool WriteExactly(int fd, const void* data, size_t size)
 // Mode 2 of the raw receiver: the reading thread hands each frame to a second thread, which
 // takes the time and acknowledges; what any receiver pays that reads in one thread and handles
 // in another, as a looper does.
-bool ReceiveWithHandOff(uint32 count, uint32 frameSize, uint32 whenAt, int64* median)
+bool ReceiveWithHandOff(uint32 count, uint32 frameSize, uint32 whenAt, int64* median, int64* cpu)
 {
+    int64 cpuStart = 0;
     std::mutex mutex;
     std::condition_variable condition;
     std::deque<std::vector<char>> queue;
@@ -252,6 +265,8 @@ bool ReceiveWithHandOff(uint32 count, uint32 frameSize, uint32 whenAt, int64* me
     for (uint32 i = 0; i < count && ok; i++) {
         std::vector<char> frame(frameSize);
         ok = ReadExactly(kRawFd, frame.data(), frameSize);
+        if (i == 0)
+            cpuStart = ProcessCpuTime();
         if (!ok)
             frame.clear();
         {
@@ -262,11 +277,13 @@ bool ReceiveWithHandOff(uint32 count, uint32 frameSize, uint32 whenAt, int64* me
     }
     handler.join();
     *median = Median(samples);
+    *cpu = (ProcessCpuTime() - cpuStart) / std::max<int64>(1, count);
     return ok;
 }
 
 // The raw receiver: a header {mode, count, frame size, offset of "when"}, then count frames.
-// Mode 0 acknowledges each frame with one byte and at the end sends the median (8 bytes);
+// Mode 0 acknowledges each frame with one byte and at the end sends the median and the CPU time
+// per frame from the first frame on (8 bytes each);
 // mode 1 reads the burst in large pieces and acknowledges once; mode 2 is mode 0 with a hand-off
 // between two threads.
 int RunRawPeer()
@@ -278,16 +295,19 @@ int RunRawPeer()
         uint32 mode = header[0], count = header[1], frameSize = header[2], whenAt = header[3];
         std::vector<char> buffer(std::max<size_t>(frameSize, 1 << 16));
         if (mode == 2) {
-            int64 median;
-            if (!ReceiveWithHandOff(count, frameSize, whenAt, &median) ||
-                !WriteExactly(kRawFd, &median, sizeof(median)))
+            int64 figures[2];
+            if (!ReceiveWithHandOff(count, frameSize, whenAt, &figures[0], &figures[1]) ||
+                !WriteExactly(kRawFd, figures, sizeof(figures)))
                 return 1;
         } else if (mode == 0) {
             std::vector<int64> samples;
             samples.reserve(count);
+            int64 cpuStart = 0;
             for (uint32 i = 0; i < count; i++) {
                 if (!ReadExactly(kRawFd, buffer.data(), frameSize))
                     return 1;
+                if (i == 0)
+                    cpuStart = ProcessCpuTime();
                 int64 when;
                 memcpy(&when, buffer.data() + whenAt, sizeof(when));
                 samples.push_back(Now() - when);
@@ -295,8 +315,9 @@ int RunRawPeer()
                 if (!WriteExactly(kRawFd, &ack, 1))
                     return 1;
             }
-            int64 median = Median(samples);
-            if (!WriteExactly(kRawFd, &median, sizeof(median)))
+            int64 figures[2] = {Median(samples),
+                                (ProcessCpuTime() - cpuStart) / std::max<int64>(1, count)};
+            if (!WriteExactly(kRawFd, figures, sizeof(figures)))
                 return 1;
         } else {
             uint64 left = static_cast<uint64>(count) * frameSize;
@@ -338,6 +359,7 @@ public:
             break;
         case kMsgStats:
             fMedian = message->GetInt64("median", 0);
+            fCpu = message->GetInt64("cpu", 0);
             break;
         default:
             return;
@@ -360,6 +382,7 @@ public:
     int64 fDone = 0;
     int64 fReceiverCpu = 0; // nanoseconds over every burst
     std::optional<int64> fMedian;
+    int64 fCpu = 0; // per message of the latest latency run (ns)
 };
 
 pid_t SpawnSelf(std::vector<std::string> args, int rawFd = -1)
@@ -492,10 +515,14 @@ void BM_MessengerLatency(benchmark::State& state)
         double median = static_cast<double>(*answers->fMedian) / 1000.0;
         state.counters["one_way_median_us"] = median;
         sFigures.messengerLatency.push_back(median);
+        double cpu = static_cast<double>(answers->fCpu) / 1000.0;
+        state.counters["receiver_cpu_us_per_msg"] = cpu;
+        sFigures.messengerCpu.push_back(cpu);
     }
 }
 
-void RawSocketLatency(benchmark::State& state, uint32 mode, std::vector<double>* figures)
+void RawSocketLatency(benchmark::State& state, uint32 mode, std::vector<double>* figures,
+                      std::vector<double>* cpuFigures)
 {
     RawPeer peer;
     RawMessage raw = MakeRawMessage();
@@ -515,21 +542,23 @@ void RawSocketLatency(benchmark::State& state, uint32 mode, std::vector<double>*
             return;
         }
     }
-    int64 median;
-    if (ReadExactly(peer.Socket(), reinterpret_cast<char*>(&median), sizeof(median))) {
-        state.counters["one_way_median_us"] = static_cast<double>(median) / 1000.0;
-        figures->push_back(static_cast<double>(median) / 1000.0);
+    int64 received[2];
+    if (ReadExactly(peer.Socket(), reinterpret_cast<char*>(received), sizeof(received))) {
+        state.counters["one_way_median_us"] = static_cast<double>(received[0]) / 1000.0;
+        state.counters["receiver_cpu_us_per_msg"] = static_cast<double>(received[1]) / 1000.0;
+        figures->push_back(static_cast<double>(received[0]) / 1000.0);
+        cpuFigures->push_back(static_cast<double>(received[1]) / 1000.0);
     }
 }
 
 void BM_RawSocketLatency(benchmark::State& state)
 {
-    RawSocketLatency(state, 0, &sFigures.rawLatency);
+    RawSocketLatency(state, 0, &sFigures.rawLatency, &sFigures.rawCpu);
 }
 
 void BM_RawSocketHandOffLatency(benchmark::State& state)
 {
-    RawSocketLatency(state, 2, &sFigures.handOffLatency);
+    RawSocketLatency(state, 2, &sFigures.handOffLatency, &sFigures.handOffCpu);
 }
 
 void BM_MessengerThroughput(benchmark::State& state)
@@ -621,15 +650,15 @@ void BM_FlattenUnflatten(benchmark::State& state)
 BENCHMARK(BM_FlattenUnflatten);
 BENCHMARK(BM_RawSocketLatency)
     ->Iterations(kLatencySamples)
-    ->Repetitions(3)
+    ->Repetitions(5)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawSocketHandOffLatency)
     ->Iterations(kLatencySamples)
-    ->Repetitions(3)
+    ->Repetitions(5)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MessengerLatency)
     ->Iterations(kLatencySamples)
-    ->Repetitions(3)
+    ->Repetitions(5)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawSocketThroughput)
     ->Iterations(5)
@@ -689,12 +718,18 @@ void PrintSummary()
     show("raw socket one-way latency", raw, "us");
     show("raw socket, handed to a 2nd thread", handOff, "us");
     show("BMessenger one-way latency", messenger, "us");
-    ratio("BMessenger / raw socket latency", messenger, raw, "  (goal: at most 2)");
+    ratio("BMessenger / raw socket latency", messenger, raw, "  (goal: at most 1.5)");
     ratio("BMessenger / raw socket handed to a 2nd thread", messenger, handOff, "");
+    std::optional<double> rawCpu = MedianOf(sFigures.rawCpu);
+    std::optional<double> messengerCpu = MedianOf(sFigures.messengerCpu);
+    show("raw socket receiver CPU per message", rawCpu, "us   (one at a time)");
+    show("raw socket handed on, receiver CPU per message", MedianOf(sFigures.handOffCpu), "us");
+    show("BMessenger receiver CPU per message", messengerCpu, "us   (one at a time)");
+    ratio("BMessenger / raw socket receiver CPU", messengerCpu, rawCpu, "");
     show("raw socket throughput", rawRate, "messages/s");
     show("BMessenger throughput", messengerRate, "messages/s   (goal: at least 200000)");
     ratio("BMessenger / raw socket throughput", messengerRate, rawRate, "");
-    show("BMessenger receiver CPU per message", MedianOf(sFigures.receiverCpu), "us");
+    show("BMessenger receiver CPU per message, burst", MedianOf(sFigures.receiverCpu), "us");
     show("Flatten + Unflatten", flat, "us   (goal: under 2)");
 }
 
@@ -714,6 +749,16 @@ int main(int argc, char** argv)
         }
         return 2;
     }
+    // Interleaved unless told otherwise: the machine's load changes over a run.
+    std::vector<char*> arguments(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    bool told = false;
+    for (char* argument : arguments)
+        told = told || strncmp(argument, interleave.c_str(), interleave.find('=')) == 0;
+    if (!told)
+        arguments.insert(arguments.begin() + 1, interleave.data());
+    argc = static_cast<int>(arguments.size());
+    argv = arguments.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
