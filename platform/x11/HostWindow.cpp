@@ -39,6 +39,10 @@ constexpr uint32 kMotifFunctionMaximize = 16;
 constexpr uint32 kMotifFunctionClose = 32;
 constexpr uint32 kMotifDecorBorder = 2;
 
+// Up to this many bytes of pixels a presentation copies them into the requests instead of
+// handing the server the shared image: copying them costs less than the round trip.
+constexpr size_t kCopiedPresentLimit = 128 * 1024;
+
 constexpr uint32 kEventMask =
     XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_KEY_PRESS |
     XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
@@ -592,17 +596,31 @@ void HostWindow::Present(const BRegion& region)
     if (fBuffer.bits == nullptr)
         return;
     xcb_connection_t* c = fConnection->Xcb();
-    bool sent = false;
-    for (int32 i = 0; i < region.CountRects(); i++) {
+    const clipping_rect image = {0, 0, fBuffer.width - 1, fBuffer.height - 1};
+    auto device = [&](int32 i) {
         clipping_rect r = region.RectAtInt(i);
         if (fScale > 1) {
             r = {r.left * fScale, r.top * fScale, (r.right + 1) * fScale - 1,
                  (r.bottom + 1) * fScale - 1};
         }
-        r = Intersect(r, {0, 0, fBuffer.width - 1, fBuffer.height - 1});
+        return Intersect(r, image);
+    };
+    // A small update is copied into the requests: the server has it once they are written, so
+    // no round trip has to say when the image may be drawn into again, and its reply does not
+    // wake the event thread (a change during a drag repaints a few small parts).
+    size_t bytes = 0;
+    for (int32 i = 0; i < region.CountRects() && bytes <= kCopiedPresentLimit; i++) {
+        clipping_rect r = device(i);
+        if (!IsEmpty(r))
+            bytes += size_t(r.right - r.left + 1) * size_t(r.bottom - r.top + 1) * 4;
+    }
+    bool shared = fSegment.IsValid() && bytes > kCopiedPresentLimit;
+    bool sent = false;
+    for (int32 i = 0; i < region.CountRects(); i++) {
+        clipping_rect r = device(i);
         if (IsEmpty(r))
             continue;
-        if (fSegment.IsValid()) {
+        if (shared) {
             xcb_shm_put_image(c, fWindow, fGC, static_cast<uint16>(fBuffer.width),
                               static_cast<uint16>(fBuffer.height), static_cast<uint16>(r.left),
                               static_cast<uint16>(r.top), static_cast<uint16>(r.right - r.left + 1),
@@ -616,7 +634,7 @@ void HostWindow::Present(const BRegion& region)
     }
     if (!sent)
         return;
-    if (fSegment.IsValid()) {
+    if (shared) {
         // The server reads the segment while it handles the put; the reply to a request sent
         // after it says that it is done, and nothing is drawn into the image before that.
         fPresentCookie = xcb_get_input_focus(c);

@@ -221,25 +221,32 @@ bool FindGreyRamp(const Image& image, int32_t* row, int32_t* first, int32_t* las
     return best >= 60;
 }
 
-// The CPU time every thread of a process has had so far, in microseconds (the kernel's
-// schedstat, in nanoseconds), or -1 when the process is not there.
-double ProcessCpu(pid_t pid)
+struct ProcessTimes
+{
+    double cpu = 0;      // microseconds
+    double switches = 0; // times a thread was put on a CPU: mostly wake-ups
+};
+
+// The CPU time every thread of a process has had so far, in microseconds, and how often its
+// threads were scheduled (the kernel's schedstat), or false when the process is not there.
+bool AddProcessTimes(pid_t pid, ProcessTimes* times)
 {
     std::string tasks = "/proc/" + std::to_string(pid) + "/task";
     DIR* dir = opendir(tasks.c_str());
     if (dir == nullptr)
-        return -1;
-    double total = 0;
+        return false;
     while (dirent* entry = readdir(dir)) {
         if (entry->d_name[0] == '.')
             continue;
         std::ifstream stat(tasks + "/" + entry->d_name + "/schedstat");
-        double nanoseconds = 0;
-        if (stat >> nanoseconds)
-            total += nanoseconds / 1000.0;
+        double nanoseconds = 0, waited = 0, slices = 0;
+        if (stat >> nanoseconds >> waited >> slices) {
+            times->cpu += nanoseconds / 1000.0;
+            times->switches += slices;
+        }
     }
     closedir(dir);
-    return total;
+    return true;
 }
 
 } // namespace
@@ -410,7 +417,7 @@ int main(int argc, char** argv)
         return (pixel >> 16 & 0xff) == (pixel & 0xff) && (pixel >> 8 & 0xff) == (pixel & 0xff);
     };
     Figures toDragShape;
-    double dragCpu = -1;
+    double dragCpu = -1, dragSwitches = -1;
     int dragMoves = 0;
     {
         const int32_t step = 3;
@@ -422,7 +429,9 @@ int main(int argc, char** argv)
         pixels.WaitFor(
             shapeX, shapeY, [&](uint32_t pixel) { return pixel != before && isGrey(pixel); },
             3000000);
-        double cpuBefore = ProcessCpu(tintbar) + ProcessCpu(shapeshow.Pid());
+        ProcessTimes timesBefore;
+        bool known = AddProcessTimes(tintbar, &timesBefore) &&
+                     AddProcessTimes(shapeshow.Pid(), &timesBefore);
         for (column += step; column <= rampLast - 2; column += step) {
             before = pixels.Pixel(shapeX, shapeY);
             pixels.Drain();
@@ -436,11 +445,15 @@ int main(int argc, char** argv)
             toDragShape.values.push_back(double(shown - start) / 1000.0);
             dragMoves++;
         }
-        double cpuAfter = ProcessCpu(tintbar) + ProcessCpu(shapeshow.Pid());
+        ProcessTimes timesAfter;
+        known = known && AddProcessTimes(tintbar, &timesAfter) &&
+                AddProcessTimes(shapeshow.Pid(), &timesAfter);
         server.Release();
         server.Sync();
-        if (tintbar > 0 && dragMoves > 0 && cpuBefore >= 0 && cpuAfter >= 0)
-            dragCpu = (cpuAfter - cpuBefore) / dragMoves;
+        if (tintbar > 0 && dragMoves > 0 && known) {
+            dragCpu = (timesAfter.cpu - timesBefore.cpu) / dragMoves;
+            dragSwitches = (timesAfter.switches - timesBefore.switches) / dragMoves;
+        }
     }
 
     Report("click to panel", toPanel, baselineStart, 25);
@@ -448,6 +461,8 @@ int main(int argc, char** argv)
     Report("drag to shape", toDragShape, baselineRepaint, 1);
     printf("%-16s %7.1f us of CPU per change, Tintbar and Shapeshow together (%d moves)\n",
            "  drag CPU", dragCpu, dragMoves);
+    printf("%-16s %7.1f times a thread of theirs was scheduled, per change\n", "  drag wake-ups",
+           dragSwitches);
     if (pixels.Late() > 0)
         printf("(%d repaints found without their damage report, up to 50 ms late)\n",
                pixels.Late());
