@@ -139,6 +139,7 @@ endfunction()
 #
 #   velmoor_add_program(Shapeshow [COMMENT "text for the launcher entry"])
 #   velmoor_add_picker_program(Tintbar [COMMENT "..."])
+#   velmoor_add_picker(Tintbar VIEWS a.cpp... COMMENT "...")
 #   velmoor_install_pkgconfig(NAME velmoor DESCRIPTION "..." LIBS -lvelmoor [REQUIRES ...])
 set(VELMOOR_PICKER_DESTINATION "lib/velmoor/add-ons/Color Pickers")
 set(VELMOOR_PICKER_TYPE "application/x-vnd.Velmoor-ColorPicker")
@@ -179,6 +180,27 @@ function(velmoor_add_program target)
         set(P_COMMENT "A program of the Velmoor color pickers")
     endif()
     _velmoor_install_program(${target} "${CMAKE_INSTALL_BINDIR}" "${P_COMMENT}")
+endfunction()
+
+# A picker in a folder of its own: the library of its views (lower-case name + "_views", which
+# the tests link too), and the program from main.cpp and <target>App.cpp with the resources of
+# <name>.rdef.in (which names the picker icon as @PICKER_ICON_FILE@), installed as a picker.
+function(velmoor_add_picker target)
+    cmake_parse_arguments(P "" "COMMENT" "VIEWS" ${ARGN})
+    string(TOLOWER ${target} name)
+    add_library(${name}_views STATIC ${P_VIEWS})
+    velmoor_target_defaults(${name}_views)
+    target_include_directories(${name}_views PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${name}_views PUBLIC pickerframework)
+
+    add_executable(${target} main.cpp ${target}App.cpp)
+    velmoor_target_defaults(${target})
+    target_link_libraries(${target} PRIVATE ${name}_views)
+    get_target_property(PICKER_ICON_FILE picker_icon ICON_FILE)
+    configure_file(${name}.rdef.in ${CMAKE_CURRENT_BINARY_DIR}/${name}.rdef @ONLY)
+    velmoor_add_resources(${target} ${CMAKE_CURRENT_BINARY_DIR}/${name}.rdef)
+    add_dependencies(${target} picker_icon)
+    velmoor_add_picker_program(${target} COMMENT "${P_COMMENT}")
 endfunction()
 
 function(velmoor_add_picker_program target)

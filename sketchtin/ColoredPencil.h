@@ -8,11 +8,9 @@
 #ifndef COLORED_PENCIL_H
 #define COLORED_PENCIL_H
 
-#include <Control.h>
+#include "StaggeredBoxItem.h"
 
-class BBitmap;
-
-class ColoredPencil : public BControl
+class ColoredPencil : public StaggeredBoxItem
 {
 public:
     // Colorless: (0, 0, 0, 0).
@@ -23,21 +21,10 @@ public:
 
     void AttachedToWindow() override;
     void Draw(BRect updateRect) override;
-    void MouseDown(BPoint where) override;
-    // Null sends the control's own message, whose "be:value" and "when" are replaced.
-    status_t Invoke(BMessage* message = nullptr) override;
-
-    rgb_color Color() const;
-    // Alpha becomes 255; redrawn when attached.
-    void SetColor(rgb_color color);
 
 protected:
     // Makes the bitmap, the size of the bounds, and puts the picture into it.
     void CreateBitmap(const uint8* bits, int32 length);
-
-private:
-    rgb_color fColor;
-    BBitmap* fBitmap; // null until attached
 };
 
 #endif // COLORED_PENCIL_H

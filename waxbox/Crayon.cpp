@@ -1,18 +1,13 @@
 #include "Crayon.h"
 
-#include "ColorPickerProtocol.h"
 #include "CrayonPicture.h"
 
-#include <AppDefs.h>
 #include <Bitmap.h>
-#include <Message.h>
-#include <OS.h>
 
 namespace {
 
 constexpr int32 kCrayonWidth = 20;
 constexpr int32 kCrayonHeight = 45;
-constexpr color_space kCrayonColorSpace = B_CMAP8;
 constexpr auto kCrayonBits = kSmallCrayonPicture.Pixels();
 // Under the shoulder the body is grey; only the tip shows the color.
 constexpr auto kCrayonFilledBits =
@@ -27,16 +22,11 @@ constexpr int32 kDarkSum = 126;
 Crayon::Crayon() : Crayon(make_color(0, 0, 0, 0)) {}
 
 Crayon::Crayon(rgb_color color)
-    : BControl(BRect(0, 0, kCrayonWidth - 1, kCrayonHeight - 1), "Crayon", "",
-               new BMessage(B_VALUE_CHANGED), 0, B_WILL_DRAW),
-      fColor(color), fBitmap(nullptr)
+    : StaggeredBoxItem(BRect(0, 0, kCrayonWidth - 1, kCrayonHeight - 1), "Crayon", color)
 {
 }
 
-Crayon::~Crayon()
-{
-    delete fBitmap;
-}
+Crayon::~Crayon() = default;
 
 void Crayon::AttachedToWindow()
 {
@@ -46,8 +36,7 @@ void Crayon::AttachedToWindow()
 
 void Crayon::CreateBitmap()
 {
-    delete fBitmap;
-    fBitmap = new BBitmap(Bounds(), kCrayonColorSpace, false, false);
+    MakeBitmap();
 }
 
 void Crayon::Draw(BRect)
@@ -58,47 +47,16 @@ void Crayon::Draw(BRect)
 
 void Crayon::DrawPicture(const uint8* bits, const uint8* filledBits, int32 length)
 {
+    rgb_color color = Color();
     PushState();
-    SetHighColor(fColor);
+    SetHighColor(color);
     SetLowColor(Parent() != nullptr ? Parent()->ViewColor() : ViewColor());
     FillRect(Bounds(), B_SOLID_HIGH);
-    if (fBitmap != nullptr) {
-        bool dark = int32(fColor.red) + fColor.green + fColor.blue <= kDarkSum;
-        fBitmap->SetBits(dark ? filledBits : bits, length, 0, kCrayonColorSpace);
+    if (BBitmap* bitmap = Bitmap()) {
+        bool dark = int32(color.red) + color.green + color.blue <= kDarkSum;
+        bitmap->SetBits(dark ? filledBits : bits, length, 0, B_CMAP8);
         SetDrawingMode(B_OP_OVER);
-        DrawBitmap(fBitmap, Bounds());
+        DrawBitmap(bitmap, Bounds());
     }
     PopState();
-}
-
-void Crayon::MouseDown(BPoint where)
-{
-    Invoke();
-    BControl::MouseDown(where);
-}
-
-status_t Crayon::Invoke(BMessage* message)
-{
-    if (message == nullptr)
-        message = Message();
-    if (message != nullptr) {
-        message->RemoveName(kValueField);
-        AddColor(message, kValueField, fColor);
-        message->RemoveName(kWhenField);
-        message->AddInt64(kWhenField, system_time());
-    }
-    return BControl::Invoke(message);
-}
-
-rgb_color Crayon::Color() const
-{
-    return fColor;
-}
-
-void Crayon::SetColor(rgb_color color)
-{
-    color.alpha = 255;
-    fColor = color;
-    if (Window() != nullptr)
-        Invalidate(Bounds());
 }

@@ -8,11 +8,9 @@
 #ifndef CRAYON_H
 #define CRAYON_H
 
-#include <Control.h>
+#include "StaggeredBoxItem.h"
 
-class BBitmap;
-
-class Crayon : public BControl
+class Crayon : public StaggeredBoxItem
 {
 public:
     // Colorless: (0, 0, 0, 0).
@@ -23,13 +21,6 @@ public:
 
     void AttachedToWindow() override;
     void Draw(BRect updateRect) override;
-    void MouseDown(BPoint where) override;
-    // Null sends the control's own message, whose "be:value" and "when" are replaced.
-    status_t Invoke(BMessage* message = nullptr) override;
-
-    rgb_color Color() const;
-    // Alpha becomes 255; redrawn when attached.
-    void SetColor(rgb_color color);
 
 protected:
     // Makes the bitmap the pictures are drawn through, the size of the bounds.
@@ -37,10 +28,6 @@ protected:
     // Fills the bounds with the color and draws the picture over it, the filled one for a dark
     // color, copying it into the bitmap first.
     void DrawPicture(const uint8* bits, const uint8* filledBits, int32 length);
-
-private:
-    rgb_color fColor;
-    BBitmap* fBitmap; // null until attached
 };
 
 #endif // CRAYON_H
