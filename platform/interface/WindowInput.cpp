@@ -141,11 +141,17 @@ void WindowPrivate::_HandleMouseDown(BMessage* message)
     target->MouseDown(local);
     if (serial != fTreeSerial)
         return;
+    _SendToPointerListeners(message, where, target, serial, &BView::MouseDown);
+}
+
+void WindowPrivate::_SendToPointerListeners(BMessage* message, BPoint where, BView* target,
+                                            uint32 serial, void (BView::*hook)(BPoint))
+{
     ForEachView(fTop, [&](BView* view) {
         if (serial != fTreeSerial || view == target ||
             !(ViewAccess::EventMask(view) & B_POINTER_EVENTS))
             return;
-        view->MouseDown(_PointerMessageFor(message, view, where));
+        (view->*hook)(_PointerMessageFor(message, view, where));
     });
 }
 
@@ -167,12 +173,7 @@ void WindowPrivate::_HandleMouseUp(BMessage* message)
     target->MouseUp(_PointerMessageFor(message, target, where));
     if (serial != fTreeSerial)
         return;
-    ForEachView(fTop, [&](BView* view) {
-        if (serial != fTreeSerial || view == target ||
-            !(ViewAccess::EventMask(view) & B_POINTER_EVENTS))
-            return;
-        view->MouseUp(_PointerMessageFor(message, view, where));
-    });
+    _SendToPointerListeners(message, where, target, serial, &BView::MouseUp);
     // The pointer may rest over another view now.
     if (serial == fTreeSerial && fButtons == 0) {
         BView* under = ViewAt(where);

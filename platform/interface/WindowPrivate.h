@@ -142,6 +142,10 @@ private:
     void _HandleMouseDown(BMessage* message);
     void _HandleMouseUp(BMessage* message);
     void _HandleMouseMoved(BMessage* message, const BMessage* dragMessage);
+    // The same press or release for the views but the target that take every pointer event
+    // (B_POINTER_EVENTS), until a hook changes the view tree (serial).
+    void _SendToPointerListeners(BMessage* message, BPoint where, BView* target, uint32 serial,
+                                 void (BView::*hook)(BPoint));
     void _HandleMotion(BMessage* message);
     void _HandleWheel(BMessage* message);
     void _HandleKey(BMessage* message, bool down);

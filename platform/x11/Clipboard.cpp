@@ -89,13 +89,9 @@ Owner* Owner::Get(ClipboardSelection which)
 bool Owner::_Connect()
 {
     int screenNumber = 0;
-    fConnection = xcb_connect(nullptr, &screenNumber);
-    if (fConnection == nullptr || xcb_connection_has_error(fConnection)) {
-        if (fConnection != nullptr)
-            xcb_disconnect(fConnection);
-        fConnection = nullptr;
+    fConnection = ConnectToDisplay(&screenNumber);
+    if (fConnection == nullptr)
         return false;
-    }
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(fConnection));
     for (int i = 0; i < screenNumber && screens.rem > 0; i++)
         xcb_screen_next(&screens);
@@ -230,13 +226,9 @@ void Owner::_HandleRequest(const xcb_selection_request_event_t* request)
         }
     }
 
-    xcb_selection_notify_event_t notify = {};
-    notify.response_type = XCB_SELECTION_NOTIFY;
-    notify.time = request->time;
-    notify.requestor = request->requestor;
-    notify.selection = request->selection;
-    notify.target = request->target;
-    notify.property = answered ? property : static_cast<xcb_atom_t>(XCB_NONE);
+    xcb_selection_notify_event_t notify = SelectionNotifyFor(request);
+    if (answered)
+        notify.property = property;
     xcb_send_event(fConnection, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT,
                    reinterpret_cast<const char*>(&notify));
     xcb_flush(fConnection);

@@ -156,13 +156,9 @@ Connection* Connection::IfOpen()
 bool Connection::_Open()
 {
     int screenNumber = 0;
-    fConnection = xcb_connect(nullptr, &screenNumber);
-    if (fConnection == nullptr || xcb_connection_has_error(fConnection)) {
-        if (fConnection != nullptr)
-            xcb_disconnect(fConnection);
-        fConnection = nullptr;
+    fConnection = ConnectToDisplay(&screenNumber);
+    if (fConnection == nullptr)
         return false;
-    }
     const xcb_setup_t* setup = xcb_get_setup(fConnection);
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
     for (int i = 0; i < screenNumber && screens.rem > 0; i++)

@@ -323,13 +323,7 @@ void Dnd::_SourceExpire(bigtime_t now)
 void Dnd::_ServeRequest(const xcb_selection_request_event_t* request)
 {
     const Atoms& a = *fAtoms;
-    xcb_selection_notify_event_t notify = {};
-    notify.response_type = XCB_SELECTION_NOTIFY;
-    notify.time = request->time;
-    notify.requestor = request->requestor;
-    notify.selection = request->selection;
-    notify.target = request->target;
-    notify.property = XCB_NONE;
+    xcb_selection_notify_event_t notify = SelectionNotifyFor(request);
     // Clients of the old conventions leave the property out: the target names it then.
     xcb_atom_t property = request->property != XCB_NONE ? request->property : request->target;
     bool ours = fSource.phase != SourcePhase::kIdle && request->selection == a.selection;

@@ -7,6 +7,29 @@
 
 namespace velmoor::x11 {
 
+xcb_connection_t* ConnectToDisplay(int* screenNumber)
+{
+    *screenNumber = 0;
+    xcb_connection_t* connection = xcb_connect(nullptr, screenNumber);
+    if (connection != nullptr && xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        connection = nullptr;
+    }
+    return connection;
+}
+
+xcb_selection_notify_event_t SelectionNotifyFor(const xcb_selection_request_event_t* request)
+{
+    xcb_selection_notify_event_t notify = {};
+    notify.response_type = XCB_SELECTION_NOTIFY;
+    notify.time = request->time;
+    notify.requestor = request->requestor;
+    notify.selection = request->selection;
+    notify.target = request->target;
+    notify.property = XCB_NONE;
+    return notify;
+}
+
 bool InternAtoms(xcb_connection_t* connection, std::span<const AtomName> atoms)
 {
     std::vector<xcb_intern_atom_cookie_t> cookies;

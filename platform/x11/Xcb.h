@@ -34,6 +34,13 @@ struct AtomName
     const char* name;
 };
 
+// A connection to the display DISPLAY names, and its screen's number; null when it cannot be
+// made.
+xcb_connection_t* ConnectToDisplay(int* screenNumber);
+
+// The answer to a selection request, refused (property none) until the caller names one.
+xcb_selection_notify_event_t SelectionNotifyFor(const xcb_selection_request_event_t* request);
+
 // Interns every name in one round trip; an atom the server does not give is XCB_ATOM_NONE,
 // and the result false when any is.
 bool InternAtoms(xcb_connection_t* connection, std::span<const AtomName> atoms);
