@@ -17,6 +17,7 @@
 
 using velmoor::Envelope;
 using velmoor::LooperQueue;
+using velmoor::QueueEnd;
 using velmoor::Registry;
 using velmoor::Target;
 
@@ -36,6 +37,17 @@ void SetThreadLooper(thread_id thread, BLooper* looper)
         sLooperThreads[thread] = looper;
     else
         sLooperThreads.erase(thread);
+}
+
+// Queues a copy of the message, sent by this process. The queue is held by a copy of its
+// pointer: the looper may be handling this message and be gone before the push has woken it.
+status_t PushCopy(std::shared_ptr<LooperQueue> queue, const BMessage& message, Envelope envelope,
+                  QueueEnd end = QueueEnd::kBack)
+{
+    envelope.message = std::make_unique<BMessage>(message);
+    velmoor::MessageAccess::SetSender(*envelope.message, getpid());
+    queue->Push(std::move(envelope), end);
+    return B_OK;
 }
 
 } // namespace
@@ -119,14 +131,8 @@ status_t BLooper::PostMessage(BMessage* message)
     if (message == nullptr)
         return B_BAD_VALUE;
     Envelope envelope;
-    envelope.message = std::make_unique<BMessage>(*message);
-    velmoor::MessageAccess::SetSender(*envelope.message, getpid());
     envelope.target = Target::kLooper;
-    // A copy of the queue: the looper may be handling this message and be gone before the
-    // push has woken it.
-    std::shared_ptr<LooperQueue> queue = fQueue;
-    queue->Push(std::move(envelope));
-    return B_OK;
+    return PushCopy(fQueue, *message, std::move(envelope));
 }
 
 status_t BLooper::PostMessage(uint32 command, BHandler* handler, BHandler* replyTo)
@@ -150,13 +156,7 @@ status_t BLooper::PostMessage(BMessage* message, BHandler* handler, BHandler*)
         envelope.target = Target::kHandler;
         envelope.handlerToken = handler->fToken;
     }
-    envelope.message = std::make_unique<BMessage>(*message);
-    velmoor::MessageAccess::SetSender(*envelope.message, getpid());
-    // A copy of the queue: the looper may be handling this message and be gone before the
-    // push has woken it.
-    std::shared_ptr<LooperQueue> queue = fQueue;
-    queue->Push(std::move(envelope));
-    return B_OK;
+    return PushCopy(fQueue, *message, std::move(envelope));
 }
 
 status_t BLooper::_PostFirst(BMessage* message)
@@ -164,12 +164,8 @@ status_t BLooper::_PostFirst(BMessage* message)
     if (message == nullptr)
         return B_BAD_VALUE;
     Envelope envelope;
-    envelope.message = std::make_unique<BMessage>(*message);
-    velmoor::MessageAccess::SetSender(*envelope.message, getpid());
     envelope.target = Target::kLooper;
-    std::shared_ptr<LooperQueue> queue = fQueue;
-    queue->Push(std::move(envelope), true);
-    return B_OK;
+    return PushCopy(fQueue, *message, std::move(envelope), QueueEnd::kFront);
 }
 
 void BLooper::DispatchMessage(BMessage* message, BHandler* handler)

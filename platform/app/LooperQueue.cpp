@@ -38,12 +38,12 @@ LooperQueue::LooperQueue() = default;
 
 LooperQueue::~LooperQueue() = default;
 
-void LooperQueue::Push(Envelope envelope, bool first)
+void LooperQueue::Push(Envelope envelope, QueueEnd end)
 {
     bool inEpoll;
     {
         std::lock_guard<std::mutex> lock(fMutex);
-        if (first)
+        if (end == QueueEnd::kFront)
             fEnvelopes.push_front(std::move(envelope));
         else
             fEnvelopes.push_back(std::move(envelope));

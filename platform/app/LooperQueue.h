@@ -42,6 +42,13 @@ Envelope MakeEnvelope(int32 looperToken, int32 handlerToken, std::unique_ptr<BMe
 
 class InboundConnection;
 
+// Where a message joins the queue: behind the others, or before them all.
+enum class QueueEnd
+{
+    kBack,
+    kFront
+};
+
 class LooperQueue
 {
 public:
@@ -49,7 +56,7 @@ public:
     ~LooperQueue();
 
     // Queue
-    void Push(Envelope envelope, bool first = false);
+    void Push(Envelope envelope, QueueEnd end = QueueEnd::kBack);
     // Queues a message that the loop's own thread read: nobody needs waking.
     void PushOwn(Envelope envelope);
     // Waits for the next message; false once the loop should end. Only the loop's thread
