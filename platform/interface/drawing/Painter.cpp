@@ -6,6 +6,7 @@
 #include "interface/PixelGeometry.h"
 #include "interface/RegionAccess.h"
 #include "interface/drawing/FontEngine.h"
+#include "interface/drawing/GlyphImages.h"
 
 #include <cairo.h>
 
@@ -348,6 +349,24 @@ const uint8* RenderMask(clipping_rect area, int32* strideOut, Draw draw)
         draw(cr.get());
     }
     cairo_surface_flush(surface.get());
+    *strideOut = stride;
+    return scratch.data();
+}
+
+// A zeroed A8 mask over area that add(bits, stride) fills; null when it could not.
+template <typename Add>
+const uint8* GlyphMask(clipping_rect area, int32* strideOut, Add add)
+{
+    int32 width = area.right - area.left + 1;
+    int32 height = area.bottom - area.top + 1;
+    int32 stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, width);
+    std::vector<uint8>& scratch = MaskScratch();
+    size_t needed = size_t(stride) * size_t(height);
+    if (scratch.size() < needed)
+        scratch.resize(needed);
+    std::memset(scratch.data(), 0, needed);
+    if (!add(scratch.data(), stride))
+        return nullptr;
     *strideOut = stride;
     return scratch.data();
 }
@@ -837,14 +856,30 @@ float Painter::_DrawText(FontFace* face, const char* text, int32 length, float x
     if (IsEmpty(ink) || IsEmpty(area))
         return advance;
     int32 stride = 0;
-    const uint8* mask = RenderMask(area, &stride, [&](cairo_t* cr) {
+    const uint8* mask = GlyphMask(area, &stride, [&](uint8* bits, int32 bitsStride) {
+        std::vector<PlacedGlyphIndex> placed;
         for (const Run& run : runs) {
             if (run.glyphs.empty() || run.font == nullptr)
                 continue;
-            cairo_set_scaled_font(cr, run.font);
-            cairo_show_glyphs(cr, run.glyphs.data(), static_cast<int>(run.glyphs.size()));
+            placed.clear();
+            for (const cairo_glyph_t& glyph : run.glyphs)
+                placed.push_back({glyph.index, glyph.x, glyph.y});
+            if (!AddGlyphsToMask(run.font, placed.data(), static_cast<int32>(placed.size()), bits,
+                                 bitsStride, area))
+                return false;
         }
+        return true;
     });
+    if (mask == nullptr) {
+        mask = RenderMask(area, &stride, [&](cairo_t* cr) {
+            for (const Run& run : runs) {
+                if (run.glyphs.empty() || run.font == nullptr)
+                    continue;
+                cairo_set_scaled_font(cr, run.font);
+                cairo_show_glyphs(cr, run.glyphs.data(), static_cast<int>(run.glyphs.size()));
+            }
+        });
+    }
     if (mask != nullptr) {
         PaintStyle textStyle = style;
         textStyle.pat = B_SOLID_HIGH;
