@@ -12,8 +12,8 @@
 #include <View.h>
 
 #include <memory>
-#include <set>
 #include <string>
+#include <vector>
 
 class BMessageRunner;
 
@@ -110,7 +110,9 @@ private:
     // The fixed end of a selection made with Shift or by dragging.
     int32 fAnchor = 0;
     int32 fMaxBytes = INT32_MAX;
-    std::set<uint32> fDisallowed;
+    bool _IsDisallowed(uint32 character) const;
+
+    std::vector<uint32> fDisallowed; // sorted
     bool fEditable = true;
     bool fSelectable = true;
     BRect fTextRect;

@@ -419,7 +419,7 @@ std::string BTextView::_Filter(const char* text, int32 length, int32 room) const
         } else if (code < 0x20 || code == 0x7F) {
             continue;
         }
-        if (fDisallowed.count(code) != 0)
+        if (_IsDisallowed(code))
             continue;
         if (static_cast<int32>(result.size() + piece.size()) > room)
             break;
@@ -513,14 +513,24 @@ void BTextView::SetMaxBytes(int32 max)
     }
 }
 
+// A sorted list, not a set: a field that takes only digits disallows some 200 characters.
 void BTextView::DisallowChar(uint32 character)
 {
-    fDisallowed.insert(character);
+    auto at = std::lower_bound(fDisallowed.begin(), fDisallowed.end(), character);
+    if (at == fDisallowed.end() || *at != character)
+        fDisallowed.insert(at, character);
 }
 
 void BTextView::AllowChar(uint32 character)
 {
-    fDisallowed.erase(character);
+    auto at = std::lower_bound(fDisallowed.begin(), fDisallowed.end(), character);
+    if (at != fDisallowed.end() && *at == character)
+        fDisallowed.erase(at);
+}
+
+bool BTextView::_IsDisallowed(uint32 character) const
+{
+    return std::binary_search(fDisallowed.begin(), fDisallowed.end(), character);
 }
 
 void BTextView::MakeEditable(bool editable)
@@ -680,7 +690,7 @@ void BTextView::KeyDown(const char* bytes, int32 numBytes)
     }
     std::string typed(bytes, static_cast<size_t>(numBytes));
     size_t length;
-    if (fDisallowed.count(DecodeAt(typed, 0, &length)) != 0)
+    if (_IsDisallowed(DecodeAt(typed, 0, &length)))
         return;
     int32 room = fMaxBytes - (TextLength() - (fSelectionEnd - fSelectionStart));
     if (numBytes > room)
