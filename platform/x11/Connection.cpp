@@ -18,6 +18,7 @@
 #include <cstring>
 #include <string>
 #include <unistd.h>
+#include <xcb/bigreq.h>
 #include <xcb/randr.h>
 #include <xcb/xfixes.h>
 
@@ -196,15 +197,26 @@ bool Connection::_Open()
         }
     }
 
+    // Three round trips: the extensions with the atoms and the resources; the extensions'
+    // versions with the root window's properties; the monitors with the window manager's
+    // check window.
     xcb_prefetch_extension_data(fConnection, &xcb_shm_id);
     xcb_prefetch_extension_data(fConnection, &xcb_xfixes_id);
     xcb_prefetch_extension_data(fConnection, &xcb_randr_id);
-    xcb_prefetch_maximum_request_length(fConnection);
-
+    xcb_prefetch_extension_data(fConnection, &xcb_big_requests_id);
     // The resources may hold Xft.dpi, which the device scale can come from.
     xcb_get_property_cookie_t resourcesCookie = xcb_get_property(
         fConnection, 0, fScreen->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 16384);
+    std::string selection = "_XSETTINGS_S" + std::to_string(screenNumber);
+    std::vector<AtomName> atoms;
+    for (int i = 0; i < static_cast<int>(Atom::kCount); i++)
+        atoms.push_back({&fAtoms[i], kAtomNames[i]});
+    atoms.push_back({&fSettingsSelection, selection.c_str()});
+    AtomRequests atomRequests(fConnection, atoms);
+
     const xcb_query_extension_reply_t* shm = xcb_get_extension_data(fConnection, &xcb_shm_id);
+    // BIG-REQUESTS has answered with the others: enabling it does not wait.
+    xcb_prefetch_maximum_request_length(fConnection);
     xcb_shm_query_version_cookie_t shmCookie = {0};
     if (shm != nullptr && shm->present)
         shmCookie = xcb_shm_query_version(fConnection);
@@ -218,14 +230,12 @@ bool Connection::_Open()
         randrCookie = xcb_randr_query_version(fConnection, 1, 5);
         fRandrEvent = randr->first_event;
     }
+    atomRequests.Finish();
+    // Structure notices bring the settings manager's MANAGER announcement.
+    uint32 rootEvents[] = {XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE};
+    xcb_change_window_attributes(fConnection, fScreen->root, XCB_CW_EVENT_MASK, rootEvents);
+    RootRequests rootRequests = _RequestRootProperties();
 
-    // Every atom in the round trip that answers the extensions' versions too.
-    std::string selection = "_XSETTINGS_S" + std::to_string(screenNumber);
-    std::vector<AtomName> atoms;
-    for (int i = 0; i < static_cast<int>(Atom::kCount); i++)
-        atoms.push_back({&fAtoms[i], kAtomNames[i]});
-    atoms.push_back({&fSettingsSelection, selection.c_str()});
-    InternAtoms(fConnection, atoms);
     {
         Reply<xcb_get_property_reply_t> reply(
             xcb_get_property_reply(fConnection, resourcesCookie, nullptr));
@@ -250,44 +260,87 @@ bool Connection::_Open()
         fHasRandr = reply != nullptr && (reply->major_version > 1 ||
                                          (reply->major_version == 1 && reply->minor_version >= 5));
     }
+    uint32 check = 0;
+    xcb_get_property_cookie_t checkCookie = _ReadRootProperties(rootRequests, &check);
 
-    // Structure notices bring the settings manager's MANAGER announcement.
-    uint32 rootEvents[] = {XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE};
-    xcb_change_window_attributes(fConnection, fScreen->root, XCB_CW_EVENT_MASK, rootEvents);
-    _ReadRootProperties();
-    _WatchMonitors();
+    {
+        std::lock_guard<std::mutex> lock(fMonitorsMutex);
+        fScreenFrame = BRect(0, 0, fScreen->width_in_pixels - 1, fScreen->height_in_pixels - 1);
+    }
+    if (!ParseMonitorLayout(std::getenv("VELMOOR_MONITORS"), &fGivenMonitors))
+        fGivenMonitors.clear();
+    unsigned int monitorsSequence = 0;
+    if (fHasRandr) {
+        xcb_randr_select_input(fConnection, fScreen->root,
+                               XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE |
+                                   XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
+                                   XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
+        if (fGivenMonitors.empty())
+            monitorsSequence = xcb_randr_get_monitors(fConnection, fScreen->root, 1).sequence;
+    }
+    _ReadManagerCheck(checkCookie, check);
+    _ReadMonitors(monitorsSequence);
     xcb_flush(fConnection);
     return !xcb_connection_has_error(fConnection);
 }
 
-void Connection::_ReadRootProperties()
+namespace {
+
+bool CardinalOf(xcb_connection_t* connection, xcb_get_property_cookie_t cookie, uint32* value)
 {
-    auto cardinal = [this](xcb_window_t window, Atom atom, uint32* value) {
-        Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-            fConnection,
-            xcb_get_property(fConnection, 0, window, AtomOf(atom), XCB_GET_PROPERTY_TYPE_ANY, 0, 1),
-            nullptr));
-        if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
-            return false;
-        *value = *static_cast<uint32*>(xcb_get_property_value(reply.get()));
-        return true;
+    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection, cookie, nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
+        return false;
+    *value = *static_cast<uint32*>(xcb_get_property_value(reply.get()));
+    return true;
+}
+
+} // namespace
+
+Connection::RootRequests Connection::_RequestRootProperties()
+{
+    auto request = [this](Atom atom) {
+        return xcb_get_property(fConnection, 0, fScreen->root, AtomOf(atom),
+                                XCB_GET_PROPERTY_TYPE_ANY, 0, 1);
     };
-    uint32 check = 0;
-    bool manager = false;
-    if (cardinal(fScreen->root, Atom::_NET_SUPPORTING_WM_CHECK, &check) && check != 0) {
+    return {request(Atom::_NET_SUPPORTING_WM_CHECK), request(Atom::_NET_CURRENT_DESKTOP),
+            request(Atom::_NET_NUMBER_OF_DESKTOPS)};
+}
+
+xcb_get_property_cookie_t Connection::_ReadRootProperties(const RootRequests& requests,
+                                                          uint32* check)
+{
+    *check = 0;
+    xcb_get_property_cookie_t checkCookie = {0};
+    if (CardinalOf(fConnection, requests.check, check) && *check != 0) {
         // The check window must name itself, or it is a leftover of a window manager gone.
-        uint32 again = 0;
-        manager = cardinal(check, Atom::_NET_SUPPORTING_WM_CHECK, &again) && again == check;
+        checkCookie =
+            xcb_get_property(fConnection, 0, *check, AtomOf(Atom::_NET_SUPPORTING_WM_CHECK),
+                             XCB_GET_PROPERTY_TYPE_ANY, 0, 1);
     }
-    fWindowManager.store(manager);
     uint32 desktop = 0;
-    if (!cardinal(fScreen->root, Atom::_NET_CURRENT_DESKTOP, &desktop))
+    if (!CardinalOf(fConnection, requests.desktop, &desktop))
         desktop = 0;
     fCurrentDesktop.store(static_cast<int32>(desktop));
     uint32 desktops = 1;
-    if (!cardinal(fScreen->root, Atom::_NET_NUMBER_OF_DESKTOPS, &desktops) || desktops == 0)
+    if (!CardinalOf(fConnection, requests.desktops, &desktops) || desktops == 0)
         desktops = 1;
     fDesktopCount.store(static_cast<int32>(desktops));
+    return checkCookie;
+}
+
+void Connection::_ReadManagerCheck(xcb_get_property_cookie_t cookie, uint32 check)
+{
+    uint32 again = 0;
+    fWindowManager.store(cookie.sequence != 0 && CardinalOf(fConnection, cookie, &again) &&
+                         again == check);
+}
+
+void Connection::_ReadRootProperties()
+{
+    uint32 check = 0;
+    xcb_get_property_cookie_t cookie = _ReadRootProperties(_RequestRootProperties(), &check);
+    _ReadManagerCheck(cookie, check);
 }
 
 void Connection::_StartEventThread()
@@ -424,29 +477,15 @@ std::vector<BRect> Connection::Monitors()
 
 // #pragma mark - monitors
 
-void Connection::_WatchMonitors()
-{
-    {
-        std::lock_guard<std::mutex> lock(fMonitorsMutex);
-        fScreenFrame = BRect(0, 0, fScreen->width_in_pixels - 1, fScreen->height_in_pixels - 1);
-    }
-    if (!ParseMonitorLayout(std::getenv("VELMOOR_MONITORS"), &fGivenMonitors))
-        fGivenMonitors.clear();
-    if (fHasRandr) {
-        xcb_randr_select_input(fConnection, fScreen->root,
-                               XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE |
-                                   XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
-                                   XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
-    }
-    _ReadMonitors();
-}
-
-void Connection::_ReadMonitors()
+void Connection::_ReadMonitors(unsigned int sequence)
 {
     std::vector<BRect> monitors = fGivenMonitors;
     if (monitors.empty() && fHasRandr) {
-        Reply<xcb_randr_get_monitors_reply_t> reply(xcb_randr_get_monitors_reply(
-            fConnection, xcb_randr_get_monitors(fConnection, fScreen->root, 1), nullptr));
+        xcb_randr_get_monitors_cookie_t cookie = {sequence};
+        if (sequence == 0)
+            cookie = xcb_randr_get_monitors(fConnection, fScreen->root, 1);
+        Reply<xcb_randr_get_monitors_reply_t> reply(
+            xcb_randr_get_monitors_reply(fConnection, cookie, nullptr));
         if (reply) {
             for (xcb_randr_monitor_info_iterator_t it =
                      xcb_randr_get_monitors_monitors_iterator(reply.get());

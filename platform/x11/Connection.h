@@ -110,13 +110,25 @@ private:
     void _StartEventThread();
     void _Dispatch(xcb_generic_event_t* event);
     void _ConnectionLost();
+    // The root window's properties in two steps, so that other requests share the round
+    // trip: the requests, then their answers (with the window manager's check window asked
+    // for its own mark, whose answer _ReadManagerCheck takes).
+    struct RootRequests
+    {
+        xcb_get_property_cookie_t check;
+        xcb_get_property_cookie_t desktop;
+        xcb_get_property_cookie_t desktops;
+    };
+    RootRequests _RequestRootProperties();
+    xcb_get_property_cookie_t _ReadRootProperties(const RootRequests& requests, uint32* check);
+    void _ReadManagerCheck(xcb_get_property_cookie_t cookie, uint32 check);
     void _ReadRootProperties();
     // What was read goes to read, when given.
     void _WatchSettings(XSettings* read = nullptr);
     void _ReadSettings(XSettings* read = nullptr);
     void _WorkspaceChanged();
-    void _WatchMonitors();
-    void _ReadMonitors();
+    // sequence: of a monitors request already sent, or 0.
+    void _ReadMonitors(unsigned int sequence = 0);
     HostWindow* _WindowLocked(xcb_window_t id);
     // Whether the event that names the window is one whose handling waits for replies.
     bool _HandledOutsideTable(xcb_generic_event_t* event);

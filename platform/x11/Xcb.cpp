@@ -32,17 +32,26 @@ xcb_selection_notify_event_t SelectionNotifyFor(const xcb_selection_request_even
 
 bool InternAtoms(xcb_connection_t* connection, std::span<const AtomName> atoms)
 {
-    std::vector<xcb_intern_atom_cookie_t> cookies;
-    cookies.reserve(atoms.size());
+    return AtomRequests(connection, atoms).Finish();
+}
+
+AtomRequests::AtomRequests(xcb_connection_t* connection, std::span<const AtomName> atoms)
+    : fConnection(connection), fAtoms(atoms)
+{
+    fCookies.reserve(atoms.size());
     for (const AtomName& atom : atoms) {
-        cookies.push_back(
+        fCookies.push_back(
             xcb_intern_atom(connection, 0, static_cast<uint16>(std::strlen(atom.name)), atom.name));
     }
+}
+
+bool AtomRequests::Finish()
+{
     bool all = true;
-    for (size_t i = 0; i < atoms.size(); i++) {
+    for (size_t i = 0; i < fAtoms.size(); i++) {
         Reply<xcb_intern_atom_reply_t> reply(
-            xcb_intern_atom_reply(connection, cookies[i], nullptr));
-        *atoms[i].atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+            xcb_intern_atom_reply(fConnection, fCookies[i], nullptr));
+        *fAtoms[i].atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
         all = all && reply != nullptr;
     }
     return all;

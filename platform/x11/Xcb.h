@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 #include <span>
+#include <vector>
 #include <xcb/xcb.h>
 
 namespace velmoor::x11 {
@@ -44,6 +45,20 @@ xcb_selection_notify_event_t SelectionNotifyFor(const xcb_selection_request_even
 // Interns every name in one round trip; an atom the server does not give is XCB_ATOM_NONE,
 // and the result false when any is.
 bool InternAtoms(xcb_connection_t* connection, std::span<const AtomName> atoms);
+
+// The same in two steps, so that other requests share the round trip: made, it has sent the
+// requests; Finish() waits for the answers and stores them as InternAtoms does.
+class AtomRequests
+{
+public:
+    AtomRequests(xcb_connection_t* connection, std::span<const AtomName> atoms);
+    bool Finish();
+
+private:
+    xcb_connection_t* fConnection;
+    std::span<const AtomName> fAtoms;
+    std::vector<xcb_intern_atom_cookie_t> fCookies;
+};
 
 } // namespace velmoor::x11
 
