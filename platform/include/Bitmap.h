@@ -25,6 +25,7 @@ class BView;
 namespace velmoor {
 class BitmapHost;
 struct BitmapAccess;
+struct BitmapVectorSource;
 } // namespace velmoor
 
 enum
@@ -103,6 +104,8 @@ private:
     // Frees pixels the bitmap was handed rather than allocated (a screen copy).
     void (*fRelease)(void* cookie) = nullptr;
     void* fReleaseCookie = nullptr;
+    // The vector icon the pixels were rendered from, for drawing it anew at device size.
+    velmoor::BitmapVectorSource* fVectorSource = nullptr;
 };
 
 #endif // _BITMAP_H

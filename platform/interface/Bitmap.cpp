@@ -7,10 +7,13 @@
 #include "interface/SystemColors.h"
 #include "interface/ViewHost.h"
 #include "interface/ViewPrivate.h"
+#include "interface/drawing/IconRenderer.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -38,7 +41,12 @@ public:
 
     BWindow* HostWindow() override { return nullptr; }
     BView* TopView() override { return fTop; }
-    PixelBuffer* BeginDrawing() override { return &fCanvas; }
+    PixelBuffer* BeginDrawing() override
+    {
+        // What the views draw makes the pixels more than an icon.
+        BitmapAccess::ForgetVectorSource(fBitmap);
+        return &fCanvas;
+    }
     void Drew(clipping_rect) override {}
     const BRegion* CurrentUpdate() override { return nullptr; }
     // Views in a bitmap draw when told to; nothing redraws them later.
@@ -66,7 +74,7 @@ public:
     bool IsLocked() const { return fDepth > 0 && fOwner == std::this_thread::get_id(); }
 
 private:
-    [[maybe_unused]] BBitmap* fBitmap;
+    BBitmap* fBitmap;
     PixelBuffer fCanvas;
     BView* fTop = nullptr;
     std::recursive_mutex fMutex;
@@ -172,11 +180,54 @@ void BBitmap::_Init(BRect bounds, color_space colorSpace, uint32 flags, int32 by
 
 BBitmap::~BBitmap()
 {
+    delete fVectorSource;
     delete fHost;
     if (fRelease != nullptr)
         fRelease(fReleaseCookie);
     else
         std::free(fBits);
+}
+
+void velmoor::BitmapAccess::SetVectorSource(BBitmap* bitmap, const uint8* icon, size_t size)
+{
+    ForgetVectorSource(bitmap);
+    if (bitmap->ColorSpace() != B_RGBA32 || icon == nullptr || size == 0)
+        return;
+    auto* source = new (std::nothrow) BitmapVectorSource;
+    if (source == nullptr)
+        return;
+    source->icon.assign(icon, icon + size);
+    bitmap->fVectorSource = source;
+}
+
+void velmoor::BitmapAccess::ForgetVectorSource(BBitmap* bitmap)
+{
+    delete bitmap->fVectorSource;
+    bitmap->fVectorSource = nullptr;
+}
+
+const BBitmap* velmoor::BitmapAccess::AtScale(const BBitmap* bitmap, int32 scale)
+{
+    BitmapVectorSource* source = bitmap->fVectorSource;
+    if (source == nullptr || scale <= 1)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(source->mutex);
+    auto found = source->rendered.find(scale);
+    if (found != source->rendered.end())
+        return found->second.get();
+    BRect bounds = bitmap->Bounds();
+    int32 width = (bounds.IntegerWidth() + 1) * scale;
+    int32 height = (bounds.IntegerHeight() + 1) * scale;
+    std::unique_ptr<BBitmap> rendered;
+    if (width <= icons::kMaxRenderSize && height <= icons::kMaxRenderSize) {
+        rendered = std::make_unique<BBitmap>(BRect(0, 0, width - 1, height - 1), B_RGBA32);
+        if (rendered->InitCheck() != B_OK ||
+            icons::Render(source->icon.data(), source->icon.size(),
+                          static_cast<uint8*>(rendered->Bits()), width, height,
+                          rendered->BytesPerRow(), icons::Compositing::kReplace) != B_OK)
+            rendered.reset();
+    }
+    return (source->rendered[scale] = std::move(rendered)).get();
 }
 
 BBitmap* velmoor::BitmapAccess::Adopt(BRect bounds, color_space space, uint8* bits,
@@ -248,6 +299,7 @@ void BBitmap::SetBits(const void* data, int32 length, int32 offset, color_space 
 status_t BBitmap::ImportBits(const void* data, int32 length, int32 bytesPerRow, int32 offset,
                              color_space colorSpace)
 {
+    velmoor::BitmapAccess::ForgetVectorSource(this);
     if (fInitStatus != B_OK)
         return fInitStatus;
     if (data == nullptr || length < 0 || offset < 0 || velmoor::BitsPerPixel(colorSpace) < 8)

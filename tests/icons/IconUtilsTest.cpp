@@ -4,8 +4,12 @@
 #include <Bitmap.h>
 #include <EyeDropperIcons.h>
 #include <IconUtils.h>
+#include <Region.h>
+
+#include "interface/drawing/Painter.h"
 
 #include <cstring>
+#include <vector>
 
 using namespace icontest;
 
@@ -101,4 +105,45 @@ TEST(IconUtils, RefusesWhatItCannotDrawAndLeavesTheBitmapAlone)
     EXPECT_EQ(BIconUtils::GetVectorIcon(damaged.data(), damaged.size(), &bitmap), B_BAD_DATA);
     EXPECT_EQ(BIconUtils::GetVectorIcon(kEyeDropper, kEyeDropperSize - 1, &bitmap), B_BAD_DATA);
     EXPECT_EQ(Contents(bitmap), before);
+}
+
+// On an image of device scale 2 a bitmap holding a vector icon shows the icon rendered at twice
+// the size, not its pixels doubled; once its pixels are changed it is a picture like any other.
+TEST(IconUtils, AnIconBitmapIsDrawnAtDeviceResolution)
+{
+    auto draw = [](const BBitmap& bitmap, int32 scale, int32 logicalSide) {
+        std::vector<uint32> pixels(size_t(logicalSide * scale) * size_t(logicalSide * scale), 0);
+        velmoor::PixelBuffer buffer;
+        buffer.bits = reinterpret_cast<uint8*>(pixels.data());
+        buffer.width = buffer.height = logicalSide * scale;
+        buffer.bytesPerRow = buffer.width * 4;
+        buffer.scale = scale;
+        BRegion clip(BRect(0, 0, logicalSide - 1, logicalSide - 1));
+        BRect bounds = bitmap.Bounds();
+        clipping_rect whole = {0, 0, bounds.IntegerWidth(), bounds.IntegerHeight()};
+        velmoor::Painter(&buffer, &clip).DrawBitmap(&bitmap, whole, whole, velmoor::PaintStyle());
+        return pixels;
+    };
+    BBitmap icon(BRect(0, 0, 16, 16), B_RGBA32);
+    ASSERT_EQ(BIconUtils::GetVectorIcon(kEyeDropper, kEyeDropperSize, &icon), B_OK);
+    BBitmap large(BRect(0, 0, 33, 33), B_RGBA32);
+    ASSERT_EQ(BIconUtils::GetVectorIcon(kEyeDropper, kEyeDropperSize, &large), B_OK);
+    std::vector<uint32> scaled = draw(icon, 2, 17);
+    EXPECT_EQ(scaled, draw(large, 1, 34));
+
+    // The same pixels set anew: only the pixels are left, each a 2 x 2 block.
+    BBitmap copy(BRect(0, 0, 16, 16), B_RGBA32);
+    ASSERT_EQ(BIconUtils::GetVectorIcon(kEyeDropper, kEyeDropperSize, &copy), B_OK);
+    copy.SetBits(icon.Bits(), icon.BitsLength(), 0, B_RGBA32);
+    std::vector<uint32> blocks = draw(copy, 2, 17);
+    EXPECT_NE(blocks, scaled);
+    for (int32 y = 0; y < 34; y++) {
+        for (int32 x = 0; x < 34; x++) {
+            const uint8* p =
+                static_cast<const uint8*>(icon.Bits()) + (y / 2) * icon.BytesPerRow() + (x / 2) * 4;
+            uint32 expected =
+                uint32(p[0]) | uint32(p[1]) << 8 | uint32(p[2]) << 16 | uint32(p[3]) << 24;
+            ASSERT_EQ(blocks[size_t(y) * 34 + x], expected) << x << ", " << y;
+        }
+    }
 }

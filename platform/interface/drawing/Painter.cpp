@@ -2,6 +2,7 @@
 
 #include <Bitmap.h>
 
+#include "interface/BitmapPrivate.h"
 #include "interface/ColorSpaces.h"
 #include "interface/PixelGeometry.h"
 #include "interface/RegionAccess.h"
@@ -697,6 +698,18 @@ void Painter::DrawBitmap(const BBitmap* bitmap, clipping_rect source, clipping_r
 {
     if (bitmap == nullptr || bitmap->Bits() == nullptr || fTarget == nullptr || fClip == nullptr)
         return;
+    BRect wholeBitmap = bitmap->Bounds();
+    if (fScale > 1 && source.left == 0 && source.top == 0 &&
+        source.right == wholeBitmap.IntegerWidth() &&
+        source.bottom == wholeBitmap.IntegerHeight() &&
+        destination.right - destination.left == source.right &&
+        destination.bottom - destination.top == source.bottom) {
+        // A vector icon at its own size: drawn from the icon rendered at device size.
+        if (const BBitmap* rendered = BitmapAccess::AtScale(bitmap, fScale)) {
+            bitmap = rendered;
+            source = {0, 0, (source.right + 1) * fScale - 1, (source.bottom + 1) * fScale - 1};
+        }
+    }
     // Whole device pixels per bitmap pixel, without smoothing: a picture stays crisp.
     destination = _ToDevice(destination);
     BRect bounds = bitmap->Bounds();

@@ -2,6 +2,7 @@
 
 #include <Bitmap.h>
 
+#include "interface/BitmapPrivate.h"
 #include "interface/drawing/IconRenderer.h"
 
 status_t BIconUtils::GetVectorIcon(const uint8* data, size_t size, BBitmap* bitmap)
@@ -22,7 +23,11 @@ status_t BIconUtils::GetVectorIcon(const uint8* data, size_t size, BBitmap* bitm
         return B_BAD_VALUE;
     }
     BRect bounds = bitmap->Bounds();
-    return velmoor::icons::Render(data, size, static_cast<uint8*>(bitmap->Bits()),
-                                  bounds.IntegerWidth() + 1, bounds.IntegerHeight() + 1,
-                                  bitmap->BytesPerRow(), compositing);
+    status_t status = velmoor::icons::Render(data, size, static_cast<uint8*>(bitmap->Bits()),
+                                             bounds.IntegerWidth() + 1, bounds.IntegerHeight() + 1,
+                                             bitmap->BytesPerRow(), compositing);
+    // The icon alone fills the bitmap: a screen of a higher scale can have it drawn anew.
+    if (status == B_OK && compositing == velmoor::icons::Compositing::kReplace)
+        velmoor::BitmapAccess::SetVectorSource(bitmap, data, size);
+    return status;
 }
