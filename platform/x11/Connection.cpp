@@ -137,6 +137,7 @@ Connection* Connection::Get()
             sources.settings = &settings;
             sources.resources = connection->fResources.c_str();
             connection->fScale = ChooseDeviceScale(sources);
+            connection->_ChooseCursorTheme();
             connection->fResources.clear();
             connection->fResources.shrink_to_fit();
             sConnection.store(connection);
@@ -507,6 +508,23 @@ void Connection::_ReadMonitors(unsigned int sequence)
     if (monitors.empty())
         monitors.push_back(fScreenFrame);
     fMonitors = std::move(monitors);
+}
+
+void Connection::_ChooseCursorTheme()
+{
+    const char* theme = std::getenv("XCURSOR_THEME");
+    std::string fromResources = ResourceValue(fResources.c_str(), "Xcursor.theme");
+    if (theme != nullptr && *theme != '\0')
+        fCursorTheme = theme;
+    else if (!fromResources.empty())
+        fCursorTheme = fromResources;
+    const char* size = std::getenv("XCURSOR_SIZE");
+    std::string sizeResource = ResourceValue(fResources.c_str(), "Xcursor.size");
+    int32 value = size != nullptr ? std::atoi(size) : 0;
+    if (value <= 0)
+        value = std::atoi(sizeResource.c_str());
+    if (value > 0 && value <= 256)
+        fCursorSize = value;
 }
 
 int32 Connection::Scale()

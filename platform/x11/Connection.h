@@ -123,6 +123,7 @@ private:
     xcb_get_property_cookie_t _ReadRootProperties(const RootRequests& requests, uint32* check);
     void _ReadManagerCheck(xcb_get_property_cookie_t cookie, uint32 check);
     void _ReadRootProperties();
+    void _ChooseCursorTheme();
     // What was read goes to read, when given.
     void _WatchSettings(XSettings* read = nullptr);
     void _ReadSettings(XSettings* read = nullptr);
@@ -143,6 +144,9 @@ private:
     void _FindCaptureFormats();
     static void _ReleaseCapture(void* cookie);
     void _DrawCursorInto(clipping_rect area, uint8* bits, int32 bytesPerRow);
+    // A RENDER cursor from premultiplied 0xAARRGGBB pixels; false without RENDER.
+    bool _RenderCursor(xcb_cursor_t id, int32 width, int32 height, const uint32* premultiplied,
+                       int32 hotX, int32 hotY);
 
     xcb_connection_t* fConnection = nullptr;
     const xcb_screen_t* fScreen = nullptr;
@@ -158,8 +162,10 @@ private:
     uint8 fImageByteOrder = XCB_IMAGE_ORDER_LSB_FIRST;
     uint8 fBitmapBitOrder = XCB_IMAGE_ORDER_LSB_FIRST;
     uint8 fBitmapPad = 32;
-    int32 fScale = 1;       // device pixels per logical one, fixed once open
-    std::string fResources; // RESOURCE_MANAGER, until the scale is chosen
+    int32 fScale = 1;                     // device pixels per logical one, fixed once open
+    std::string fResources;               // RESOURCE_MANAGER, until the scale is chosen
+    std::string fCursorTheme = "default"; // as libxcb-cursor finds them
+    int32 fCursorSize = 24;
 
     std::mutex fWindowsMutex;
     std::unordered_map<xcb_window_t, HostWindow*> fWindows;

@@ -8,6 +8,7 @@
 #include "x11/Xcb.h"
 
 #include "interface/CursorData.h"
+#include "x11/CursorTheme.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -169,6 +170,46 @@ std::vector<const char*> ThemeNamesFor(BCursorID id)
 
 } // namespace
 
+bool Connection::_RenderCursor(xcb_cursor_t id, int32 width, int32 height,
+                               const uint32* premultiplied, int32 hotX, int32 hotY)
+{
+    Reply<xcb_render_query_pict_formats_reply_t> formats(xcb_render_query_pict_formats_reply(
+        fConnection, xcb_render_query_pict_formats(fConnection), nullptr));
+    if (formats == nullptr)
+        return false;
+    xcb_render_pictformat_t argb = 0;
+    for (xcb_render_pictforminfo_iterator_t it =
+             xcb_render_query_pict_formats_formats_iterator(formats.get());
+         it.rem > 0; xcb_render_pictforminfo_next(&it)) {
+        const xcb_render_pictforminfo_t* f = it.data;
+        if (f->type == XCB_RENDER_PICT_TYPE_DIRECT && f->depth == 32 &&
+            f->direct.alpha_shift == 24 && f->direct.red_shift == 16 &&
+            f->direct.green_shift == 8 && f->direct.blue_shift == 0) {
+            argb = f->id;
+            break;
+        }
+    }
+    if (argb == 0)
+        return false;
+    xcb_pixmap_t pixmap = xcb_generate_id(fConnection);
+    xcb_create_pixmap(fConnection, 32, pixmap, fScreen->root, static_cast<uint16>(width),
+                      static_cast<uint16>(height));
+    xcb_gcontext_t gc = xcb_generate_id(fConnection);
+    xcb_create_gc(fConnection, gc, pixmap, 0, nullptr);
+    xcb_put_image(fConnection, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, static_cast<uint16>(width),
+                  static_cast<uint16>(height), 0, 0, 0, 32,
+                  static_cast<uint32>(size_t(width) * size_t(height) * 4),
+                  reinterpret_cast<const uint8*>(premultiplied));
+    xcb_render_picture_t picture = xcb_generate_id(fConnection);
+    xcb_render_create_picture(fConnection, picture, pixmap, argb, 0, nullptr);
+    xcb_render_create_cursor(fConnection, id, picture, static_cast<uint16>(hotX),
+                             static_cast<uint16>(hotY));
+    xcb_render_free_picture(fConnection, picture);
+    xcb_free_gc(fConnection, gc);
+    xcb_free_pixmap(fConnection, pixmap);
+    return true;
+}
+
 xcb_cursor_t Connection::CursorFor(const std::shared_ptr<const CursorData>& cursor)
 {
     if (!cursor)
@@ -199,6 +240,19 @@ xcb_cursor_t Connection::CursorFor(const std::shared_ptr<const CursorData>& curs
             xcb_free_gc(fConnection, gc);
             xcb_free_pixmap(fConnection, pixmap);
             break;
+        }
+        if (fScale > 1) {
+            // The theme's cursor at its size times the scale, read from the theme's files.
+            ThemeCursor image;
+            bool found = false;
+            for (const char* name : ThemeNamesFor(cursor->id)) {
+                found = LoadThemeCursor(fCursorTheme, name, fCursorSize * fScale, &image);
+                if (found)
+                    break;
+            }
+            if (found && _RenderCursor(id, image.width, image.height, image.pixels.data(),
+                                       image.hotX, image.hotY))
+                break;
         }
         const CursorLibrary* library = LoadCursorLibrary();
         if (!fCursorContextTried && library != nullptr) {
@@ -275,24 +329,6 @@ xcb_cursor_t Connection::CursorFor(const std::shared_ptr<const CursorData>& curs
         break;
     }
     case CursorData::Kind::kColor: {
-        Reply<xcb_render_query_pict_formats_reply_t> formats(xcb_render_query_pict_formats_reply(
-            fConnection, xcb_render_query_pict_formats(fConnection), nullptr));
-        if (formats == nullptr)
-            return XCB_CURSOR_NONE;
-        xcb_render_pictformat_t argb = 0;
-        for (xcb_render_pictforminfo_iterator_t it =
-                 xcb_render_query_pict_formats_formats_iterator(formats.get());
-             it.rem > 0; xcb_render_pictforminfo_next(&it)) {
-            const xcb_render_pictforminfo_t* f = it.data;
-            if (f->type == XCB_RENDER_PICT_TYPE_DIRECT && f->depth == 32 &&
-                f->direct.alpha_shift == 24 && f->direct.red_shift == 16 &&
-                f->direct.green_shift == 8 && f->direct.blue_shift == 0) {
-                argb = f->id;
-                break;
-            }
-        }
-        if (argb == 0)
-            return XCB_CURSOR_NONE;
         int32 width = cursor->width * fScale;
         int32 height = cursor->height * fScale;
         std::vector<uint32> premultiplied(size_t(width) * size_t(height));
@@ -306,23 +342,9 @@ xcb_cursor_t Connection::CursorFor(const std::shared_ptr<const CursorData>& curs
             };
             premultiplied[i] = (a << 24) | channel(16) | channel(8) | channel(0);
         }
-        xcb_pixmap_t pixmap = xcb_generate_id(fConnection);
-        xcb_create_pixmap(fConnection, 32, pixmap, fScreen->root, static_cast<uint16>(width),
-                          static_cast<uint16>(height));
-        xcb_gcontext_t gc = xcb_generate_id(fConnection);
-        xcb_create_gc(fConnection, gc, pixmap, 0, nullptr);
-        xcb_put_image(fConnection, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc,
-                      static_cast<uint16>(width), static_cast<uint16>(height), 0, 0, 0, 32,
-                      static_cast<uint32>(premultiplied.size() * 4),
-                      reinterpret_cast<const uint8*>(premultiplied.data()));
-        xcb_render_picture_t picture = xcb_generate_id(fConnection);
-        xcb_render_create_picture(fConnection, picture, pixmap, argb, 0, nullptr);
-        xcb_render_create_cursor(fConnection, id, picture,
-                                 static_cast<uint16>(cursor->hotX * fScale + fScale / 2),
-                                 static_cast<uint16>(cursor->hotY * fScale + fScale / 2));
-        xcb_render_free_picture(fConnection, picture);
-        xcb_free_gc(fConnection, gc);
-        xcb_free_pixmap(fConnection, pixmap);
+        if (!_RenderCursor(id, width, height, premultiplied.data(),
+                           cursor->hotX * fScale + fScale / 2, cursor->hotY * fScale + fScale / 2))
+            return XCB_CURSOR_NONE;
         break;
     }
     }

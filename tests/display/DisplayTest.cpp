@@ -487,7 +487,8 @@ void WriteXcursor(const std::string& path, const std::vector<std::pair<uint32_t,
 }
 
 // Standard shapes come from the user's cursor theme, at the size the user set (the Xcursor
-// resources, XCURSOR_SIZE and XCURSOR_PATH, as libxcb-cursor reads them).
+// resources, XCURSOR_SIZE and XCURSOR_PATH, as libxcb-cursor reads them), times the device
+// scale.
 TEST_P(DisplayTest, StandardCursorsFollowTheUsersCursorThemeAndSize)
 {
     char pattern[] = "/tmp/velmoor-cursors-XXXXXX";
@@ -506,16 +507,22 @@ TEST_P(DisplayTest, StandardCursorsFollowTheUsersCursorThemeAndSize)
     struct Case
     {
         const char* size; // XCURSOR_SIZE, which overrides the resource
+        const char* scale;
         int32_t width;
         uint32_t pixel;
-    } cases[] = {{"", 24, 0xffff00ff}, {"48", 48, 0xff00ffff}};
+    } cases[] = {{"", "", 24, 0xffff00ff},
+                 {"48", "", 48, 0xff00ffff},
+                 {"", "2", 48, 0xff00ffff},
+                 {"24", "2", 48, 0xff00ffff}};
     int n = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.size);
+        SCOPED_TRACE(std::string(c.size) + " scale " + c.scale);
         std::string title = "Themed " + std::to_string(n++);
         std::map<std::string, std::string> environment = {{"XCURSOR_PATH", icons}};
         if (c.size[0] != '\0')
             environment["XCURSOR_SIZE"] = c.size;
+        if (c.scale[0] != '\0')
+            environment["VELMOOR_SCALE"] = c.scale;
         auto program =
             Start({"--title", title, "--standard-cursor", std::to_string(B_CURSOR_ID_I_BEAM)},
                   environment);
