@@ -102,7 +102,7 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* handler)
         return;
     if (handler != this || !fPrivate->Dispatch(message))
         BLooper::DispatchMessage(message, handler);
-    fPrivate->PresentDrawn();
+    fPrivate->PresentDrawnUnlessUpdating();
 }
 
 void BWindow::MessageReceived(BMessage* message)

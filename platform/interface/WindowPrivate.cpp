@@ -266,8 +266,10 @@ void WindowPrivate::_HandleUpdate()
         fLayoutPosted = false;
         fWindow->_UpdateLayout(false);
     }
-    if (fPending.CountRects() == 0 || fUpdatesDisabled > 0)
+    if (fPending.CountRects() == 0 || fUpdatesDisabled > 0) {
+        PresentDrawn();
         return;
+    }
     PixelBuffer* canvas = BeginDrawing();
     BRegion region;
     region.Set(fTop->Bounds());
@@ -289,6 +291,10 @@ void WindowPrivate::_HandleUpdate()
     fCurrentUpdate = nullptr;
     UpdateChanged();
     fEverDrawn = true;
+    if (!IsEmpty(fDrawn)) {
+        region.Include(fDrawn);
+        fDrawn = {0, 0, -1, -1};
+    }
     fBackend->Present(region);
     _PostIconOnce();
 }
@@ -307,6 +313,12 @@ void WindowPrivate::PresentDrawn()
     region.Set(fDrawn);
     fDrawn = {0, 0, -1, -1};
     fBackend->Present(region);
+}
+
+void WindowPrivate::PresentDrawnUnlessUpdating()
+{
+    if (!fUpdatePosted || fUpdatesDisabled > 0)
+        PresentDrawn();
 }
 
 void WindowPrivate::Sync()
@@ -543,9 +555,21 @@ bool WindowPrivate::Dispatch(BMessage* message)
         }
         return true;
     }
-    case kMsgUpdate:
+    case kMsgUpdate: {
+        // What the messages queued before the update change is drawn and presented with it,
+        // so a change that touches several views (a control, its readout, another window's
+        // message) reaches the screen in one presentation. Bounded, for a queue that never
+        // empties.
+        int32 hops = message->GetInt32("hops", 0);
+        if (CountQueuedMessages(fWindow) > 0 && hops < kMaxUpdateHops) {
+            BMessage again(kMsgUpdate);
+            again.AddInt32("hops", hops + 1);
+            fWindow->PostMessage(&again);
+            return true;
+        }
         _HandleUpdate();
         return true;
+    }
     case kMsgExpose:
         _HandleExpose(message);
         return true;

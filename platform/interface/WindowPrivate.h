@@ -29,7 +29,9 @@
 namespace velmoor {
 
 constexpr uint32 kMsgShowWindow = '_SHW';
-constexpr uint32 kMsgUpdate = '_UPD';
+constexpr uint32 kMsgUpdate = '_UPD'; // "hops": how often it let queued messages go first
+// An update goes behind the messages queued before it at most this often.
+constexpr int32 kMaxUpdateHops = 8;
 constexpr uint32 kMsgLayoutWindow = '_LAY';
 constexpr uint32 kMsgSetIcon = '_ICN';
 constexpr uint32 kMsgQuitAsked = '_QAW'; // "reply" pointer: the application asks to close
@@ -84,8 +86,11 @@ public:
 
     // Handling in the window's thread; true when the message was one of ours.
     bool Dispatch(BMessage* message);
-    // Presents what was drawn outside updates; after every message.
+    // Presents what was drawn outside updates (Flush, Sync).
     void PresentDrawn();
+    // After every message: the same, unless an update is on its way, which then presents it
+    // with what it draws, in one go.
+    void PresentDrawnUnlessUpdating();
     void UpdateNow();
     void Sync();
 

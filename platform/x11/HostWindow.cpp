@@ -40,8 +40,9 @@ constexpr uint32 kMotifFunctionClose = 32;
 constexpr uint32 kMotifDecorBorder = 2;
 
 // Up to this many bytes of pixels a presentation copies them into the requests instead of
-// handing the server the shared image: copying them costs less than the round trip.
-constexpr size_t kCopiedPresentLimit = 128 * 1024;
+// handing the server the shared image: copying them costs less than the round trip (larger
+// copies cost more, in the kernel, than the reply's wake-up).
+constexpr size_t kCopiedPresentLimit = 32 * 1024;
 
 constexpr uint32 kEventMask =
     XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_KEY_PRESS |
