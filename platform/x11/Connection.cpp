@@ -693,6 +693,7 @@ void Connection::_EventLoop()
             _ConnectionLost();
             return;
         }
+        fHandledSequence.store(event->full_sequence);
         _Dispatch(event.get());
     }
 }

@@ -60,6 +60,12 @@ public:
 
     // Waits until the server has handled every request sent so far.
     void Sync();
+    // Whether the server had handled the request of that sequence number when it sent the
+    // latest event read: every event names the last request of ours it had handled.
+    bool HasHandled(uint32 sequence) const
+    {
+        return static_cast<int32>(fHandledSequence.load() - sequence) >= 0;
+    }
 
     // Device pixels of the server to the platform's logical units (Backend::Scale). A point
     // keeps its fraction; a rectangle becomes the logical pixels it wholly covers.
@@ -196,6 +202,7 @@ private:
     std::atomic<int32> fDesktopCount{1};
     std::atomic<uint32> fModifiers{0};
     std::atomic<xcb_timestamp_t> fLastInputTime{0};
+    std::atomic<uint32> fHandledSequence{0};
     std::mutex fPointerMutex;
     BPoint fPointer;
     uint32 fButtons = 0;

@@ -588,8 +588,11 @@ void HostWindow::WaitForPresent()
     if (!fPresentPending)
         return;
     fPresentPending = false;
-    Reply<xcb_get_input_focus_reply_t>(
-        xcb_get_input_focus_reply(fConnection->Xcb(), fPresentCookie, nullptr));
+    // The server reads the image while it handles the put. An event read since that names a
+    // later request says it is done (during a drag the next motion does), without a round
+    // trip whose reply would wake the event thread; otherwise the round trip says so.
+    if (!fConnection->HasHandled(fPresentSequence))
+        fConnection->Sync();
 }
 
 void HostWindow::Present(const BRegion& region)
@@ -622,12 +625,15 @@ void HostWindow::Present(const BRegion& region)
         if (IsEmpty(r))
             continue;
         if (shared) {
-            xcb_shm_put_image(c, fWindow, fGC, static_cast<uint16>(fBuffer.width),
-                              static_cast<uint16>(fBuffer.height), static_cast<uint16>(r.left),
-                              static_cast<uint16>(r.top), static_cast<uint16>(r.right - r.left + 1),
-                              static_cast<uint16>(r.bottom - r.top + 1), static_cast<int16>(r.left),
-                              static_cast<int16>(r.top), fConnection->Depth(),
-                              XCB_IMAGE_FORMAT_Z_PIXMAP, 0, fSegment.Segment(), 0);
+            fPresentSequence =
+                xcb_shm_put_image(
+                    c, fWindow, fGC, static_cast<uint16>(fBuffer.width),
+                    static_cast<uint16>(fBuffer.height), static_cast<uint16>(r.left),
+                    static_cast<uint16>(r.top), static_cast<uint16>(r.right - r.left + 1),
+                    static_cast<uint16>(r.bottom - r.top + 1), static_cast<int16>(r.left),
+                    static_cast<int16>(r.top), fConnection->Depth(), XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
+                    fSegment.Segment(), 0)
+                    .sequence;
         } else {
             _PresentPlain(r);
         }
@@ -635,12 +641,8 @@ void HostWindow::Present(const BRegion& region)
     }
     if (!sent)
         return;
-    if (shared) {
-        // The server reads the segment while it handles the put; the reply to a request sent
-        // after it says that it is done, and nothing is drawn into the image before that.
-        fPresentCookie = xcb_get_input_focus(c);
-        fPresentPending = true;
-    }
+    // Nothing is drawn into the image before the server is done with it (WaitForPresent).
+    fPresentPending = fPresentPending || shared;
     xcb_flush(c);
 }
 
@@ -677,11 +679,7 @@ void HostWindow::_PresentPlain(const clipping_rect& r)
 
 void HostWindow::Sync()
 {
-    // The reply that ends a presentation comes after everything sent before it.
-    if (fPresentPending) {
-        WaitForPresent();
-        return;
-    }
+    fPresentPending = false;
     fConnection->Sync();
 }
 

@@ -99,7 +99,7 @@ private:
     std::vector<uint8> fPlainMemory;
     std::vector<uint8> fBand;
     bool fPresentPending = false;
-    xcb_get_input_focus_cookie_t fPresentCookie = {0};
+    uint32 fPresentSequence = 0; // of the latest put from the shared image
     std::shared_ptr<const CursorData> fCursor;
 };
 

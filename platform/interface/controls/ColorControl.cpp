@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -372,6 +374,9 @@ void BColorControl::_RenderRamps()
     rgb_color color = ValueAsColor();
     uint8* bits = static_cast<uint8*>(fRamps->Bits());
     int32 bytesPerRow = fRamps->BytesPerRow();
+    // Redrawn at every change of the value while it is dragged: each ramp's row is made once
+    // and copied to its other rows.
+    std::vector<uint32> row(static_cast<size_t>(width));
     for (int32 ramp = 0; ramp < kRampCount; ramp++) {
         BRect frame = _RampFrame(ramp).OffsetByCopy(-inside.left, -inside.top);
         for (int32 x = 0; x < width; x++) {
@@ -383,15 +388,11 @@ void BColorControl::_RenderRamps()
                 Component(shown, ramp - kRedRamp) = level;
             if (!IsEnabled())
                 shown = tint_color(shown, 0.45f);
-            for (int32 y = static_cast<int32>(frame.top); y <= static_cast<int32>(frame.bottom);
-                 y++) {
-                uint8* pixel = bits + y * bytesPerRow + x * 4;
-                pixel[0] = shown.blue;
-                pixel[1] = shown.green;
-                pixel[2] = shown.red;
-                pixel[3] = 255;
-            }
+            row[static_cast<size_t>(x)] =
+                0xff000000u | uint32(shown.red) << 16 | uint32(shown.green) << 8 | shown.blue;
         }
+        for (int32 y = static_cast<int32>(frame.top); y <= static_cast<int32>(frame.bottom); y++)
+            memcpy(bits + y * bytesPerRow, row.data(), row.size() * sizeof(uint32));
     }
     fRampsValid = true;
 }
