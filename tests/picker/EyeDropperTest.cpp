@@ -63,6 +63,7 @@ struct Options
     int32 width = 1280;
     int32 height = 800;
     std::string monitors; // a layout handed to the programs; empty: what the server says
+    std::map<std::string, std::string> environment; // for the client and its pickers
 };
 
 class EyeDropperTest : public PickerDisplayTest
@@ -70,11 +71,11 @@ class EyeDropperTest : public PickerDisplayTest
 protected:
     void StartWithPattern(Options options)
     {
-        ASSERT_NO_FATAL_FAILURE(
-            Start(DisplayServer::Options{.width = options.width,
-                                         .height = options.height,
-                                         .windowManager = options.windowManager,
-                                         .sharedMemory = options.sharedMemory}));
+        ASSERT_NO_FATAL_FAILURE(Start(DisplayServer::Options{.width = options.width,
+                                                             .height = options.height,
+                                                             .windowManager = options.windowManager,
+                                                             .sharedMemory = options.sharedMemory},
+                                      options.environment));
         fWidth = options.width;
         fHeight = options.height;
         fPattern = std::make_unique<TestProgram>(
@@ -478,6 +479,53 @@ TEST_F(EyeDropperTest, ArrowKeysMoveThePointerAndReturnOrSpacePicks)
             << "wanted " << x << ", " << y << ": got " << int(color.red) << ", " << int(color.green)
             << ", " << int(color.blue);
         ExpectPanelBack(panel);
+    }
+}
+
+// At device scale 2 the sampler still picks every pixel of the screen: pixels that lie in the
+// same logical pixel (an odd column or row) are told apart, and the covering copy shows the
+// screen's own pixels. The eyedropper cursor is the table's, each pixel a 2 x 2 block.
+TEST_F(EyeDropperTest, AtScaleTwoEveryScreenPixelCanStillBePicked)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithPattern(Options{.environment = {{"VELMOOR_SCALE", "2"}}}));
+    Panel panel = OpenPanel();
+    ASSERT_NE(panel.window, 0u);
+    EXPECT_EQ(panel.geometry.width, 2 * fLayout.width);
+    EXPECT_EQ(panel.geometry.height, 2 * fLayout.height);
+    const struct
+    {
+        int32 x, y;
+    } cases[] = {{900, 500}, {901, 500}, {901, 501}, {300, 651}, {1279, 799}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+        size_t before = fSession->Messages("pick").size();
+        BPoint eyeDropper = Center(fLayout.eyeDropper);
+        fServer->Click(panel.geometry.x + int32(2 * eyeDropper.x),
+                       panel.geometry.y + int32(2 * eyeDropper.y));
+        ASSERT_TRUE(fServer->WaitForWindowGone(panel.window)) << "the panel stayed";
+        velmoor::test::CursorImage cursor;
+        for (Microseconds until = Now() + velmoor::test::kDefaultTimeout; Now() < until;
+             velmoor::test::Pause(5000)) {
+            cursor = fServer->Cursor();
+            if (cursor.width == 32 && cursor.height == 32)
+                break;
+        }
+        ASSERT_EQ(cursor.width, 32);
+        ASSERT_EQ(cursor.height, 32);
+        // The tip's pixel (row 14, column 1) is its 2 x 2 block's, and is the hot spot.
+        EXPECT_EQ(cursor.xhot / 2, 1);
+        EXPECT_EQ(cursor.yhot / 2, 14);
+        EXPECT_EQ(cursor.pixels[size_t(29 * 32 + 3)], 0xff000000u);
+        EXPECT_EQ(cursor.pixels[size_t(28 * 32 + 2)], cursor.pixels[size_t(29 * 32 + 3)]);
+        // The copy the sampler shows is the screen pixel for pixel.
+        EXPECT_TRUE(ShowsPattern(c.x - 1, c.y - 1));
+        fServer->Click(c.x, c.y);
+        rgb_color color;
+        ASSERT_TRUE(WaitForColorAfter(before, &color)) << Describe(fSession->Messages("pick"));
+        EXPECT_TRUE(SameColor(color, PatternColor(c.x, c.y)))
+            << int(color.red) << ", " << int(color.green) << ", " << int(color.blue);
+        ExpectPanelBack(panel);
+        panel.geometry = fServer->Geometry(panel.window);
     }
 }
 
