@@ -1,9 +1,14 @@
 #include "interface/WindowIcon.h"
 
+#include "interface/Backend.h"
+
 #include <Bitmap.h>
 #include <File.h>
 #include <IconUtils.h>
 #include <Resources.h>
+
+#include <algorithm>
+#include <iterator>
 
 namespace velmoor {
 
@@ -25,7 +30,15 @@ std::vector<uint32> MakeIcon()
         data = resources.LoadResource('VICN', 0, &size);
     if (data == nullptr || size == 0)
         return icon;
+    // The sizes at the device scale too, so that a panel or dock shows the icon sharp.
+    std::vector<int32> sides(std::begin(kSizes), std::end(kSizes));
+    Backend* backend = Backend::IfConnected();
+    int32 scale = backend != nullptr ? backend->Scale() : 1;
     for (int32 side : kSizes) {
+        if (scale > 1 && std::find(sides.begin(), sides.end(), side * scale) == sides.end())
+            sides.push_back(side * scale);
+    }
+    for (int32 side : sides) {
         BBitmap bitmap(BRect(0, 0, side - 1, side - 1), B_RGBA32);
         if (bitmap.InitCheck() != B_OK ||
             BIconUtils::GetVectorIcon(static_cast<const uint8*>(data), size, &bitmap) != B_OK)

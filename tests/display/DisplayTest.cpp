@@ -799,10 +799,20 @@ TEST(DisplayHintsTest, BackgroundApplicationsStayOffTheTaskBarAndShowTheirIcon)
 {
     DisplayServer server;
     ASSERT_TRUE(server.IsRunning()) << server.Error();
-    for (bool background : {false, true}) {
-        std::string title = background ? "Background" : "Foreground";
-        TestProgram program(server, {background ? VELMOOR_BACKGROUND_PROBE : VELMOOR_DISPLAY_PROBE,
-                                     "--title", title});
+    // At device scale 2 the icon comes at twice the sizes too.
+    const struct
+    {
+        bool background;
+        const char* scale;
+        std::vector<uint32_t> sizes;
+    } runs[] = {{false, "1", {}}, {true, "1", {16, 32, 48}}, {true, "2", {16, 32, 48, 64, 96}}};
+    for (const auto& run : runs) {
+        bool background = run.background;
+        std::string title = std::string(background ? "Background" : "Foreground") + run.scale;
+        TestProgram program(
+            server,
+            {background ? VELMOOR_BACKGROUND_PROBE : VELMOOR_DISPLAY_PROBE, "--title", title},
+            {{"VELMOOR_SCALE", run.scale}});
         ASSERT_TRUE(program.WaitForLine("drawn 1"));
         xcb_window_t window = server.WaitForWindow(title);
         ASSERT_NE(window, 0u);
@@ -831,7 +841,7 @@ TEST(DisplayHintsTest, BackgroundApplicationsStayOffTheTaskBarAndShowTheirIcon)
                     opaque += (icon[i + 2 + p] >> 24) == 255 ? 1 : 0;
                 i += 2 + size_t(width) * height;
             }
-            EXPECT_EQ(sizes, (std::vector<uint32_t>{16, 32, 48}));
+            EXPECT_EQ(sizes, run.sizes);
             EXPECT_GT(opaque, 100u) << "the icon draws something";
         } else {
             EXPECT_TRUE(server.Property32(window, "_NET_WM_ICON").empty())
