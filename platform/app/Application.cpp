@@ -20,7 +20,22 @@ std::mutex sWindowsMutex;
 std::vector<BWindow*>& sWindows = *new std::vector<BWindow*>;
 velmoor::WindowCloser sWindowCloser = nullptr;
 
+std::mutex sApplicationMutex;
+BMessenger& sApplicationMessenger = *new BMessenger;
+
 } // namespace
+
+BMessenger velmoor::CurrentApplicationMessenger()
+{
+    std::lock_guard<std::mutex> lock(sApplicationMutex);
+    return sApplicationMessenger;
+}
+
+void velmoor::SetCurrentApplicationMessenger(const BMessenger& messenger)
+{
+    std::lock_guard<std::mutex> lock(sApplicationMutex);
+    sApplicationMessenger = messenger;
+}
 
 void velmoor::RegisterWindow(BWindow* window)
 {
@@ -42,6 +57,7 @@ void velmoor::SetWindowCloser(WindowCloser closer)
 BApplication::~BApplication()
 {
     if (be_app == this) {
+        velmoor::SetCurrentApplicationMessenger(BMessenger());
         be_app = nullptr;
         be_app_messenger = BMessenger();
     }

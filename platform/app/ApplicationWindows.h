@@ -3,9 +3,16 @@
 #ifndef VELMOOR_APP_APPLICATION_WINDOWS_H
 #define VELMOOR_APP_APPLICATION_WINDOWS_H
 
+#include <Messenger.h>
+
 class BWindow;
 
 namespace velmoor {
+
+// A messenger to the application while it exists, from any thread: the display's thread asks
+// it to quit when the server goes, maybe while the application is being destroyed.
+BMessenger CurrentApplicationMessenger();
+void SetCurrentApplicationMessenger(const BMessenger& messenger);
 
 void RegisterWindow(BWindow* window);
 void UnregisterWindow(BWindow* window);

@@ -4,6 +4,8 @@
 #include <Application.h>
 #include <OS.h>
 
+#include "app/ApplicationWindows.h"
+
 #include <thread>
 #include <unistd.h>
 
@@ -19,9 +21,9 @@ class QuitOnDisplayLoss : public BackendOwner
 public:
     void DisplayLost() override
     {
-        // The windows' hooks find a backend that answers every request with nothing.
-        if (be_app != nullptr)
-            be_app->PostMessage(B_QUIT_REQUESTED);
+        // The windows' hooks find a backend that answers every request with nothing. Through
+        // a messenger: the application may be being destroyed in its own thread right now.
+        CurrentApplicationMessenger().SendMessage(B_QUIT_REQUESTED);
         std::thread([] {
             snooze(kDisplayLostGrace);
             _exit(1);

@@ -79,8 +79,9 @@ BWindow::~BWindow()
     velmoor::UnregisterWindow(this);
     fPrivate->Shutdown();
     velmoor::RemoveLiveWindow(this);
-    if ((Flags() & B_QUIT_ON_WINDOW_CLOSE) && be_app != nullptr)
-        be_app->PostMessage(B_QUIT_REQUESTED);
+    // By messenger: this runs in the window's thread, the application's lives on its own.
+    if (Flags() & B_QUIT_ON_WINDOW_CLOSE)
+        velmoor::CurrentApplicationMessenger().SendMessage(B_QUIT_REQUESTED);
 }
 
 void BWindow::Quit()

@@ -10,6 +10,7 @@
 
 #include <AppDefs.h>
 
+#include "app/ApplicationWindows.h"
 #include "app/Transport.h"
 #include "roster/LaunchHandoff.h"
 
@@ -54,8 +55,8 @@ void WatchQuitSignals()
             do {
                 count = read(sQuitSignalPipe[0], &byte, 1);
             } while (count < 0 && errno == EINTR);
-            if (count == 1 && be_app != nullptr)
-                be_app->PostMessage(B_QUIT_REQUESTED);
+            if (count == 1)
+                velmoor::CurrentApplicationMessenger().SendMessage(B_QUIT_REQUESTED);
         }).detach();
         struct sigaction action = {};
         action.sa_handler = HandleQuitSignal;
@@ -86,6 +87,8 @@ BApplication::BApplication(const char* signature, status_t* error)
     else
         be_app = this;
     be_app_messenger = BMessenger(this);
+    if (be_app == this)
+        velmoor::SetCurrentApplicationMessenger(be_app_messenger);
     PrepareUserDirectories();
     status_t transport = velmoor::StartTransport();
     if (fInitStatus == B_OK)

@@ -75,8 +75,8 @@ std::vector<std::string> BaseEnvironment()
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; e++) {
         std::string entry = *e;
-        for (const char* keep :
-             {"PATH=", "ASAN_OPTIONS=", "UBSAN_OPTIONS=", "LSAN_OPTIONS=", "LANG=", "LC_ALL="}) {
+        for (const char* keep : {"PATH=", "ASAN_OPTIONS=", "UBSAN_OPTIONS=", "LSAN_OPTIONS=",
+                                 "TSAN_OPTIONS=", "LANG=", "LC_ALL="}) {
             if (entry.rfind(keep, 0) == 0)
                 env.push_back(entry);
         }
