@@ -418,12 +418,17 @@ TEST_F(TransportTest, CachedConnectionThatWasClosedIsReplacedOnce)
     const uint64 incarnation = velmoor::ProcessIncarnation() ^ 0x1234;
     const team_id team = current_team() + 100000;
     std::string path = velmoor::TransportSocketPath(team, incarnation);
+    // Bound under a name no transport looks at and renamed once listening, as the transport
+    // does: a process starting meanwhile removes a socket file that refuses its probe.
+    std::string bound = path.substr(0, path.rfind('/') + 1) + ".fake-listener";
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+    strncpy(address.sun_path, bound.c_str(), sizeof(address.sun_path) - 1);
     FileDescriptor listener(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    unlink(bound.c_str());
     ASSERT_EQ(bind(listener.Get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
     ASSERT_EQ(listen(listener.Get(), 4), 0);
+    ASSERT_EQ(rename(bound.c_str(), path.c_str()), 0);
     BMessenger target = MessengerAccess::Make(team, incarnation, 7, -1);
 
     // Reads one frame from a connection the fake process accepted.
