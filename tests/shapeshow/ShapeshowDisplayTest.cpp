@@ -1124,6 +1124,23 @@ TEST_F(InstalledShapeshowTest, AtScaleTwoTheWindowAndItsPanelAreTwiceAsLargeAndP
         }
         fServer->TypeKey("Escape");
         ASSERT_TRUE(fServer->WaitForWindowGone(panel));
+
+        // A color dragged from another of our programs (at scale 1 in the first run, at 2 in
+        // the second) onto the square's well lands there and nowhere else: the drop point
+        // reaches the well in logical units.
+        TestProgram source(*fServer, {COLOR_DRAG_SOURCE_PATH, "200", "100", "50", "1200", "400"});
+        xcb_window_t sourceWindow = fServer->WaitForWindow("Color Source");
+        ASSERT_NE(sourceWindow, 0u);
+        WindowGeometry from = fServer->Geometry(sourceWindow);
+        ASSERT_TRUE(fServer->WaitForPixel(from.x + 40, from.y + 40, [](Rgb c) {
+            return c == Rgb{200, 100, 50};
+        }));
+        fServer->Drag(from.x + 40, from.y + 40, fGeometry.x + fWells[1].CenterX(),
+                      fGeometry.y + fWells[1].CenterY());
+        EXPECT_TRUE(WaitForShapeColor(1, {200, 100, 50}));
+        EXPECT_TRUE(WaitForWellColor(1, {200, 100, 50}));
+        EXPECT_EQ(WellColor(0), (Rgb{255, 0, 0}));
+        EXPECT_EQ(WellColor(2), (Rgb{0, 0, 255}));
         fProgram.reset();
         ASSERT_TRUE(fServer->WaitForWindowGone(fWindow));
     }
