@@ -269,6 +269,9 @@ TEST_P(ToolkitDndTest, TextSelectedWithTheKeyboardIsPastedByTheMiddleButton)
     fServer->Click(panel.X(field.right - 2), panel.Y(Center(field).y));
     ASSERT_TRUE(velmoor::test::WaitFor([&] { return fServer->InputFocus() == panel.window; }))
         << "the panel never took the keyboard focus";
+    // A window manager that focuses on a click gives the focus while it still holds the
+    // press; keys typed then reach the panel before the click that puts the caret in the field.
+    ASSERT_TRUE(fServer->WaitForPointerFree()) << "the click never reached the panel";
     fServer->KeyDown("Shift_L");
     fServer->TypeKey("Home");
     fServer->KeyUp("Shift_L");
