@@ -1,6 +1,7 @@
 #include <InterfaceDefs.h>
 
 #include "interface/Backend.h"
+#include "interface/drawing/FontEngine.h"
 
 #include <cmath>
 #include <cstdio>
@@ -100,8 +101,10 @@ status_t get_click_speed(bigtime_t* interval)
 
 bool velmoor::OpenDisplay(const char* program)
 {
-    if (velmoor::Backend::Default() != nullptr)
+    if (velmoor::Backend::Default() != nullptr) {
+        velmoor::FontFace::PrepareSystemFont();
         return true;
+    }
     const char* display = getenv("DISPLAY");
     if (display == nullptr || display[0] == '\0')
         fprintf(stderr, "%s: cannot open display (DISPLAY is not set)\n", program);

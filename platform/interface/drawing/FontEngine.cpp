@@ -14,6 +14,7 @@
 #include <mutex>
 #include <strings.h>
 #include <sys/stat.h>
+#include <thread>
 #include <tuple>
 #include <unistd.h>
 #include <vector>
@@ -197,9 +198,14 @@ bool ResolveWithFontconfig(const std::string& family, const std::string& style, 
     return !file->path.empty() && file->modified >= 0;
 }
 
+std::string CacheKey(const std::string& family, const std::string& style, uint16 face)
+{
+    return family + '\x1f' + style + '\x1f' + std::to_string(face);
+}
+
 bool Resolve(const std::string& family, const std::string& style, uint16 face, FontFile* file)
 {
-    std::string key = family + '\x1f' + style + '\x1f' + std::to_string(face);
+    std::string key = CacheKey(family, style, face);
     FontCache& cache = FontCache::Default();
     if (cache.Find(key, file))
         return true;
@@ -352,6 +358,19 @@ std::string FormatFontCache(const std::string& signature,
                 Field(file.style) + "\n";
     }
     return text;
+}
+
+void FontFace::PrepareSystemFont()
+{
+    {
+        std::lock_guard<std::mutex> lock(sFacesMutex);
+        FontFile file;
+        if (FontCache::Default().Find(CacheKey("", "", 0), &file))
+            return;
+    }
+    // Asking fontconfig takes milliseconds: it answers here while the program opens its
+    // display and builds its first window, and the first text waits for it on the lock.
+    std::thread([] { Get("", "", B_REGULAR_FACE, 12); }).detach();
 }
 
 std::shared_ptr<FontFace> FontFace::Get(const std::string& family, const std::string& style,
