@@ -101,11 +101,12 @@ status_t get_click_speed(bigtime_t* interval)
 
 bool velmoor::OpenDisplay(const char* program)
 {
-    if (velmoor::Backend::Default() != nullptr) {
-        velmoor::FontFace::PrepareSystemFont();
-        return true;
-    }
     const char* display = getenv("DISPLAY");
+    // While the display opens, so that fontconfig has as long as it can before the first text.
+    if (display != nullptr && display[0] != '\0')
+        velmoor::FontFace::PrepareSystemFont();
+    if (velmoor::Backend::Default() != nullptr)
+        return true;
     if (display == nullptr || display[0] == '\0')
         fprintf(stderr, "%s: cannot open display (DISPLAY is not set)\n", program);
     else
