@@ -101,12 +101,12 @@ status_t get_click_speed(bigtime_t* interval)
 
 bool velmoor::OpenDisplay(const char* program)
 {
-    const char* display = getenv("DISPLAY");
-    // While the display opens, so that fontconfig has as long as it can before the first text.
-    if (display != nullptr && display[0] != '\0')
+    if (velmoor::Backend::Default() != nullptr) {
+        // Only once the display is open: a program without one does no more than say so.
         velmoor::FontFace::PrepareSystemFont();
-    if (velmoor::Backend::Default() != nullptr)
         return true;
+    }
+    const char* display = getenv("DISPLAY");
     if (display == nullptr || display[0] == '\0')
         fprintf(stderr, "%s: cannot open display (DISPLAY is not set)\n", program);
     else
