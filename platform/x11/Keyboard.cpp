@@ -38,6 +38,9 @@ namespace {
     X(xkb_state_key_get_one_sym)                                                                   \
     X(xkb_state_key_get_utf8)                                                                      \
     X(xkb_state_mod_name_is_active)                                                                \
+    X(xkb_state_new)                                                                               \
+    X(xkb_state_serialize_layout)                                                                  \
+    X(xkb_state_serialize_mods)                                                                    \
     X(xkb_state_unref)                                                                             \
     X(xkb_state_update_mask)                                                                       \
     X(xkb_x11_get_core_keyboard_device_id)                                                         \
@@ -189,7 +192,24 @@ bool Keyboard::LoadKeymap()
                                                               XKB_KEYMAP_COMPILE_NO_FLAGS);
     if (keymap == nullptr)
         return false;
-    xkb_state* state = Xkb().xkb_x11_state_new_from_device(keymap, fConnection, fDevice);
+    // The server's state is that of now, which may be ahead of the events still queued: keys
+    // pressed before a map change would be read with modifiers pressed after it. Once there is
+    // a state, it is carried over and the queued state notices keep it in step.
+    xkb_state* state = fState == nullptr
+                           ? Xkb().xkb_x11_state_new_from_device(keymap, fConnection, fDevice)
+                           : Xkb().xkb_state_new(keymap);
+    if (state != nullptr && fState != nullptr) {
+        auto mods = [this](xkb_state_component component) {
+            return Xkb().xkb_state_serialize_mods(fState, component);
+        };
+        auto layout = [this](xkb_state_component component) {
+            return Xkb().xkb_state_serialize_layout(fState, component);
+        };
+        Xkb().xkb_state_update_mask(
+            state, mods(XKB_STATE_MODS_DEPRESSED), mods(XKB_STATE_MODS_LATCHED),
+            mods(XKB_STATE_MODS_LOCKED), layout(XKB_STATE_LAYOUT_DEPRESSED),
+            layout(XKB_STATE_LAYOUT_LATCHED), layout(XKB_STATE_LAYOUT_LOCKED));
+    }
     if (state == nullptr) {
         Xkb().xkb_keymap_unref(keymap);
         return false;

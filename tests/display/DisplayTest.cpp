@@ -343,6 +343,32 @@ TEST_P(DisplayTest, KeysReachTheFocusViewWithTheirBytes)
     EXPECT_EQ(line, "key 21");
 }
 
+// A change of the keyboard map read late, behind keys still queued, must not lend those keys
+// the modifiers held by the time it is read: here Shift is down then, and was not when "3"
+// was typed.
+TEST_P(DisplayTest, KeysQueuedBehindAKeymapChangeKeepTheModifiersTheyWereTypedWith)
+{
+    auto program = Start({"--title", "Keys", "--frame", "100,100,299,199", "--focus"});
+    Placed placed = WaitShown(*program, "Keys");
+    ASSERT_NE(placed.window, 0u);
+    ASSERT_TRUE(WaitFocused(*program, placed.window));
+    ASSERT_EQ(kill(program->Pid(), SIGSTOP), 0);
+    // Not on the keyboard: the server's map changes to give it a key.
+    fServer->TypeKey("ccedilla");
+    fServer->TypeKey("3");
+    fServer->KeyDown("Shift_L");
+    ASSERT_EQ(kill(program->Pid(), SIGCONT), 0);
+    std::string line;
+    ASSERT_TRUE(program->WaitForLine("key", &line));
+    EXPECT_EQ(line, "key c3a7");
+    ASSERT_TRUE(program->WaitForLine("key", &line));
+    EXPECT_EQ(line, "key 33");
+    fServer->KeyUp("Shift_L");
+    fServer->TypeKey("a");
+    ASSERT_TRUE(program->WaitForLine("key", &line));
+    EXPECT_EQ(line, "key 61");
+}
+
 TEST_P(DisplayTest, EscapeClosesACloseOnEscapeWindowThroughQuitRequested)
 {
     for (bool closeOnEscape : {false, true}) {
