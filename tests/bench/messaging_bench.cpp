@@ -352,6 +352,10 @@ public:
             break;
         case kMsgAck:
             fAcks++;
+            if (fPingsLeft > 0) {
+                fPingsLeft--;
+                _Ping();
+            }
             break;
         case kMsgDone:
             fDone++;
@@ -365,6 +369,18 @@ public:
             return;
         }
         fCondition.notify_all();
+    }
+
+    // Sends message to target count times, each time once the previous one is acknowledged,
+    // from this looper's thread as two loopers talk (a panel and its client): a hand-off to
+    // the benchmark's thread would add a wake-up on the sending side to every round trip.
+    void StartPingPong(const BMessenger& target, const BMessage& message, int64 count)
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        fPingTarget = target;
+        fPing = message;
+        fPingsLeft = count - 1;
+        _Ping();
     }
 
     template <typename Predicate>
@@ -383,6 +399,18 @@ public:
     int64 fReceiverCpu = 0; // nanoseconds over every burst
     std::optional<int64> fMedian;
     int64 fCpu = 0; // per message of the latest latency run (ns)
+
+private:
+    void _Ping()
+    {
+        fPing.ReplaceInt64("when", Now());
+        if (fPingTarget.SendMessage(&fPing) != B_OK)
+            fPingsLeft = 0;
+    }
+
+    BMessenger fPingTarget;
+    BMessage fPing;
+    int64 fPingsLeft = 0;
 };
 
 pid_t SpawnSelf(std::vector<std::string> args, int rawFd = -1)
@@ -497,15 +525,10 @@ void BM_MessengerLatency(benchmark::State& state)
     BMessenger target = peer.Target();
     BMessage message = InitMessage(peer.Self());
     Inbox* answers = peer.Answers();
-    int64 sent = 0;
+    // One iteration holds the whole exchange; the figures are the receiver's.
     for (auto _ : state) {
-        message.ReplaceInt64("when", Now());
-        if (target.SendMessage(&message) != B_OK) {
-            state.SkipWithError("send failed");
-            break;
-        }
-        sent++;
-        if (!answers->Wait([&] { return answers->fAcks >= sent; })) {
+        answers->StartPingPong(target, message, kLatencySamples);
+        if (!answers->Wait([&] { return answers->fAcks >= kLatencySamples; })) {
             state.SkipWithError("no acknowledgement");
             break;
         }
@@ -656,10 +679,7 @@ BENCHMARK(BM_RawSocketHandOffLatency)
     ->Iterations(kLatencySamples)
     ->Repetitions(5)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MessengerLatency)
-    ->Iterations(kLatencySamples)
-    ->Repetitions(5)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MessengerLatency)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawSocketThroughput)
     ->Iterations(5)
     ->Repetitions(3)
