@@ -382,11 +382,16 @@ void BControlLook::DrawLabel(BView* view, const char* label, BRect rect, const B
               textColor);
 }
 
-void BControlLook::DrawLabel(BView* view, const char* label, BRect rect, const BRect&,
+void BControlLook::DrawLabel(BView* view, const char* label, BRect rect, const BRect& updateRect,
                              const rgb_color& base, uint32 flags, const BAlignment& alignment,
                              const rgb_color* textColor)
 {
     if (label == nullptr || label[0] == '\0' || !rect.IsValid())
+        return;
+    // A label outside what is being redrawn costs its shaping for nothing (a text control's
+    // field changes at every step of a drag, its label never); the margin holds what of its
+    // glyphs may stand out of the rectangle.
+    if (updateRect.IsValid() && !rect.InsetByCopy(-4, -4).Intersects(updateRect))
         return;
     std::string text = FitLabel(view, label, rect.Width() + 1);
     if (text.empty())
