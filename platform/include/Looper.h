@@ -15,6 +15,7 @@
 #include <Handler.h>
 #include <OS.h>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -91,7 +92,9 @@ private:
     std::vector<BHandler*> fHandlers;
     BHandler* fPreferred = nullptr;
     BMessage* fCurrentMessage = nullptr;
-    thread_id fThread = -1;
+    // Written once as the loop starts; read from any thread (Thread(), a window asking the
+    // application).
+    std::atomic<thread_id> fThread{-1};
     bool fRunCalled = false;
     bool fOwnThread = false;
 };
