@@ -183,7 +183,7 @@ function(velmoor_add_program target)
 endfunction()
 
 # A picker in a folder of its own: the library of its views (lower-case name + "_views", which
-# the tests link too), and the program from main.cpp and <target>App.cpp with the resources of
+# the tests link too), and the program from main.cpp with the resources of
 # <name>.rdef.in (which names the picker icon as @PICKER_ICON_FILE@), installed as a picker.
 function(velmoor_add_picker target)
     cmake_parse_arguments(P "" "COMMENT" "VIEWS" ${ARGN})
@@ -193,7 +193,7 @@ function(velmoor_add_picker target)
     target_include_directories(${name}_views PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name}_views PUBLIC pickerframework)
 
-    add_executable(${target} main.cpp ${target}App.cpp)
+    add_executable(${target} main.cpp)
     velmoor_target_defaults(${target})
     target_link_libraries(${target} PRIVATE ${name}_views)
     get_target_property(PICKER_ICON_FILE picker_icon ICON_FILE)

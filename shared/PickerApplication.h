@@ -3,11 +3,10 @@
 // program's kind and shows it when the program is ready; started any other way it shows a
 // plain titled window holding only the picker view, and quits when that window closes.
 //
-// A program instantiates PickerApp with its picker view class (a BView built from the
-// rgb_color it shows first) and gives it its signature, its standalone title and the layout
-// code of the panel's palette:
+// A program's main hands RunPicker its picker view class (a BView built from the rgb_color it
+// shows first), its signature, its standalone title and the layout code of the panel's palette:
 //
-//     class TintbarApp : public PickerApp<Tintbar> { ... };
+//     return RunPicker<Tintbar>("application/x-vnd.Velmoor-Tintbar", "Tintbar", kPaletteLayout);
 //
 // Everything here runs in the application's thread.
 #ifndef PICKER_APPLICATION_H
@@ -15,6 +14,7 @@
 
 #include <Application.h>
 #include <ColorControl.h>
+#include <InterfaceDefs.h>
 
 #include <new>
 #include <string>
@@ -57,5 +57,18 @@ public:
 protected:
     BView* NewPickerView(rgb_color color) override { return new (std::nothrow) PickerView(color); }
 };
+
+// The whole of a picker program: opens the display, runs the application to its end and gives
+// main's exit code.
+template <typename PickerView>
+int RunPicker(const char* signature, const char* title, color_control_layout layout)
+{
+    if (!velmoor::OpenDisplay(title))
+        return 1;
+    PickerApp<PickerView>* app = new PickerApp<PickerView>(signature, title, layout);
+    app->Run();
+    delete app;
+    return 0;
+}
 
 #endif // PICKER_APPLICATION_H

@@ -1,13 +1,15 @@
-#include "SketchtinApp.h"
+// Sketchtin: the pencil-case picker program, the picker shell around a Sketchtin view.
+#include "PickerApplication.h"
+#include "Sketchtin.h"
 
-#include <InterfaceDefs.h>
+namespace {
+
+// The palette under the pencils: four rows of ten swatches.
+constexpr color_control_layout kPaletteLayout = static_cast<color_control_layout>(4);
+
+} // namespace
 
 int main()
 {
-    if (!velmoor::OpenDisplay("Sketchtin"))
-        return 1;
-    SketchtinApp* app = new SketchtinApp;
-    app->Run();
-    delete app;
-    return 0;
+    return RunPicker<Sketchtin>("application/x-vnd.Velmoor-Sketchtin", "Sketchtin", kPaletteLayout);
 }

@@ -1,13 +1,15 @@
-#include "TintbarApp.h"
+// Tintbar: the slider picker program, the picker shell around a Tintbar view.
+#include "PickerApplication.h"
+#include "Tintbar.h"
 
-#include <InterfaceDefs.h>
+namespace {
+
+// The palette under the sliders: two rows of twenty swatches.
+constexpr color_control_layout kPaletteLayout = static_cast<color_control_layout>(2);
+
+} // namespace
 
 int main()
 {
-    if (!velmoor::OpenDisplay("Tintbar"))
-        return 1;
-    TintbarApp* app = new TintbarApp;
-    app->Run();
-    delete app;
-    return 0;
+    return RunPicker<Tintbar>("application/x-vnd.Velmoor-Tintbar", "Tintbar", kPaletteLayout);
 }
