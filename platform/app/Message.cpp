@@ -7,12 +7,47 @@
 #include "app/MessengerPrivate.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 using velmoor::kMaxFieldCount;
 using velmoor::kMaxFlatMessageSize;
 using velmoor::kMaxItemCount;
+
+namespace {
+
+// Points, rects and sizes travel as their floats in member order, copied whole.
+template <typename T, size_t FloatCount>
+constexpr bool kFlatAsFloats = std::is_trivially_copyable_v<T>&& std::is_standard_layout_v<T> &&
+                               sizeof(T) == FloatCount * sizeof(float);
+static_assert(kFlatAsFloats<BPoint, 2> && offsetof(BPoint, y) == sizeof(float));
+static_assert(kFlatAsFloats<BSize, 2> && offsetof(BSize, height) == sizeof(float));
+static_assert(kFlatAsFloats<BRect, 4> && offsetof(BRect, top) == sizeof(float) &&
+              offsetof(BRect, right) == 2 * sizeof(float) &&
+              offsetof(BRect, bottom) == 3 * sizeof(float));
+
+struct FlatMessenger
+{
+    explicit FlatMessenger(const BMessenger& messenger)
+    {
+        velmoor::MessengerAccess::Flatten(messenger, bytes);
+    }
+    char bytes[velmoor::kFlatMessengerSize];
+};
+
+// The bytes of a B_MESSAGE_TYPE item.
+status_t FlattenItem(const BMessage* message, std::vector<char>* flat)
+{
+    if (message == nullptr)
+        return B_BAD_VALUE;
+    ssize_t size = message->FlattenedSize();
+    flat->resize(static_cast<size_t>(size));
+    return message->Flatten(flat->data(), size);
+}
+
+} // namespace
 
 uint32 BMessage::_ItemStart(const Field& field, int32 index) const
 {
@@ -229,6 +264,9 @@ VELMOOR_ADD_SCALAR(Float, float, B_FLOAT_TYPE)
 VELMOOR_ADD_SCALAR(Double, double, B_DOUBLE_TYPE)
 VELMOOR_ADD_SCALAR(Color, rgb_color, B_RGB_COLOR_TYPE)
 VELMOOR_ADD_SCALAR(Pointer, const void*, B_POINTER_TYPE)
+VELMOOR_ADD_SCALAR(Point, BPoint, B_POINT_TYPE)
+VELMOOR_ADD_SCALAR(Rect, BRect, B_RECT_TYPE)
+VELMOOR_ADD_SCALAR(Size, BSize, B_SIZE_TYPE)
 
 #undef VELMOOR_ADD_SCALAR
 
@@ -244,41 +282,19 @@ status_t BMessage::AddString(const char* name, const std::string& string)
     return AddString(name, string.c_str());
 }
 
-status_t BMessage::AddPoint(const char* name, BPoint point)
-{
-    float values[2] = {point.x, point.y};
-    return AddData(name, B_POINT_TYPE, values, sizeof(values));
-}
-
-status_t BMessage::AddRect(const char* name, BRect rect)
-{
-    float values[4] = {rect.left, rect.top, rect.right, rect.bottom};
-    return AddData(name, B_RECT_TYPE, values, sizeof(values));
-}
-
-status_t BMessage::AddSize(const char* name, BSize size)
-{
-    float values[2] = {size.width, size.height};
-    return AddData(name, B_SIZE_TYPE, values, sizeof(values));
-}
-
 status_t BMessage::AddMessenger(const char* name, const BMessenger& messenger)
 {
-    char flat[velmoor::kFlatMessengerSize];
-    velmoor::MessengerAccess::Flatten(messenger, flat);
-    return AddData(name, B_MESSENGER_TYPE, flat, sizeof(flat));
+    FlatMessenger flat(messenger);
+    return AddData(name, B_MESSENGER_TYPE, flat.bytes, sizeof(flat.bytes));
 }
 
 status_t BMessage::AddMessage(const char* name, const BMessage* message)
 {
-    if (message == nullptr)
-        return B_BAD_VALUE;
-    ssize_t size = message->FlattenedSize();
-    std::vector<char> flat(static_cast<size_t>(size));
-    status_t status = message->Flatten(flat.data(), size);
+    std::vector<char> flat;
+    status_t status = FlattenItem(message, &flat);
     if (status != B_OK)
         return status;
-    return AddData(name, B_MESSAGE_TYPE, flat.data(), size, false);
+    return AddData(name, B_MESSAGE_TYPE, flat.data(), static_cast<ssize_t>(flat.size()), false);
 }
 
 // Finding
@@ -367,6 +383,9 @@ VELMOOR_FIND_SCALAR(Float, float, B_FLOAT_TYPE)
 VELMOOR_FIND_SCALAR(Double, double, B_DOUBLE_TYPE)
 VELMOOR_FIND_SCALAR(Color, rgb_color, B_RGB_COLOR_TYPE)
 VELMOOR_FIND_SCALAR(Pointer, void*, B_POINTER_TYPE)
+VELMOOR_FIND_SCALAR(Point, BPoint, B_POINT_TYPE)
+VELMOOR_FIND_SCALAR(Rect, BRect, B_RECT_TYPE)
+VELMOOR_FIND_SCALAR(Size, BSize, B_SIZE_TYPE)
 #undef VELMOOR_FIND_SCALAR
 
 status_t BMessage::FindString(const char* name, int32 index, const char** string) const
@@ -402,48 +421,6 @@ status_t BMessage::FindString(const char* name, int32 index, std::string* string
 status_t BMessage::FindString(const char* name, std::string* string) const
 {
     return FindString(name, 0, string);
-}
-
-status_t BMessage::FindPoint(const char* name, int32 index, BPoint* point) const
-{
-    float values[2];
-    status_t status = _FindValue(name, B_POINT_TYPE, index, &values);
-    if (status == B_OK && point != nullptr)
-        point->Set(values[0], values[1]);
-    return point == nullptr ? B_BAD_VALUE : status;
-}
-
-status_t BMessage::FindPoint(const char* name, BPoint* point) const
-{
-    return FindPoint(name, 0, point);
-}
-
-status_t BMessage::FindRect(const char* name, int32 index, BRect* rect) const
-{
-    float values[4];
-    status_t status = _FindValue(name, B_RECT_TYPE, index, &values);
-    if (status == B_OK && rect != nullptr)
-        rect->Set(values[0], values[1], values[2], values[3]);
-    return rect == nullptr ? B_BAD_VALUE : status;
-}
-
-status_t BMessage::FindRect(const char* name, BRect* rect) const
-{
-    return FindRect(name, 0, rect);
-}
-
-status_t BMessage::FindSize(const char* name, int32 index, BSize* size) const
-{
-    float values[2];
-    status_t status = _FindValue(name, B_SIZE_TYPE, index, &values);
-    if (status == B_OK && size != nullptr)
-        size->Set(values[0], values[1]);
-    return size == nullptr ? B_BAD_VALUE : status;
-}
-
-status_t BMessage::FindSize(const char* name, BSize* size) const
-{
-    return FindSize(name, 0, size);
 }
 
 status_t BMessage::FindMessenger(const char* name, int32 index, BMessenger* messenger) const
@@ -587,27 +564,22 @@ status_t BMessage::ReplaceString(const char* name, int32 index, const char* stri
 
 status_t BMessage::ReplacePoint(const char* name, BPoint point)
 {
-    float values[2] = {point.x, point.y};
-    return ReplaceData(name, B_POINT_TYPE, 0, values, sizeof(values));
+    return ReplaceData(name, B_POINT_TYPE, 0, &point, sizeof(point));
 }
 
 status_t BMessage::ReplaceMessenger(const char* name, const BMessenger& messenger)
 {
-    char flat[velmoor::kFlatMessengerSize];
-    velmoor::MessengerAccess::Flatten(messenger, flat);
-    return ReplaceData(name, B_MESSENGER_TYPE, 0, flat, sizeof(flat));
+    FlatMessenger flat(messenger);
+    return ReplaceData(name, B_MESSENGER_TYPE, 0, flat.bytes, sizeof(flat.bytes));
 }
 
 status_t BMessage::ReplaceMessage(const char* name, const BMessage* message)
 {
-    if (message == nullptr)
-        return B_BAD_VALUE;
-    ssize_t size = message->FlattenedSize();
-    std::vector<char> flat(static_cast<size_t>(size));
-    status_t status = message->Flatten(flat.data(), size);
+    std::vector<char> flat;
+    status_t status = FlattenItem(message, &flat);
     if (status != B_OK)
         return status;
-    return ReplaceData(name, B_MESSAGE_TYPE, 0, flat.data(), size);
+    return ReplaceData(name, B_MESSAGE_TYPE, 0, flat.data(), static_cast<ssize_t>(flat.size()));
 }
 
 // Removing
