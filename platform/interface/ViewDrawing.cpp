@@ -217,6 +217,29 @@ void AddPolygonToPath(const DrawingContext& context, const BPoint* points, int32
         path->Close();
 }
 
+enum class Paint
+{
+    kStroke,
+    kFill
+};
+
+// Builds a path in the view's drawing context and strokes it with the view's pen or fills it.
+template <typename AddToPath>
+void PaintPath(BView* view, Paint paint, ::pattern pattern, AddToPath addToPath)
+{
+    DrawingContext context(view);
+    if (!context.IsValid())
+        return;
+    Path path;
+    addToPath(context, &path);
+    Painter painter(context.Canvas(), context.Clip());
+    if (paint == Paint::kFill)
+        painter.FillPath(path, context.Style(pattern));
+    else
+        painter.StrokePath(path, EffectivePen(view->PenSize()), false, context.Style(pattern));
+    context.Record(painter);
+}
+
 } // namespace
 
 // #pragma mark - state
@@ -581,58 +604,50 @@ enum class Figure
 
 // Fills cover whole pixels of the inclusive rectangle; strokes run through the centres of its
 // edge pixels.
-void DrawFigure(BView* view, BRect rect, bool fill, Figure figure, float a, float b,
+void DrawFigure(BView* view, BRect rect, Paint paint, Figure figure, float a, float b,
                 ::pattern pattern)
 {
     if (!rect.IsValid())
         return;
-    DrawingContext context(view);
-    if (!context.IsValid())
-        return;
-    float l = context.X(rect.left), t = context.Y(rect.top);
-    float r = context.X(rect.right), bottom = context.Y(rect.bottom);
-    if (fill) {
-        r += 1;
-        bottom += 1;
-    } else {
-        l += 0.5f;
-        t += 0.5f;
-        r += 0.5f;
-        bottom += 0.5f;
-    }
-    Path path;
-    switch (figure) {
-    case Figure::kEllipse:
-        path.AddEllipse(l, t, r, bottom);
-        break;
-    case Figure::kRoundRect:
-        path.AddRoundRect(l, t, r, bottom, a, b);
-        break;
-    case Figure::kArc:
-        path.AddArc(l, t, r, bottom, a, b, false);
-        break;
-    case Figure::kPie:
-        path.AddArc(l, t, r, bottom, a, b, true);
-        break;
-    }
-    Painter painter(context.Canvas(), context.Clip());
-    if (fill)
-        painter.FillPath(path, context.Style(pattern));
-    else
-        painter.StrokePath(path, EffectivePen(view->PenSize()), false, context.Style(pattern));
-    context.Record(painter);
+    PaintPath(view, paint, pattern, [&](const DrawingContext& context, Path* path) {
+        float l = context.X(rect.left), t = context.Y(rect.top);
+        float r = context.X(rect.right), bottom = context.Y(rect.bottom);
+        if (paint == Paint::kFill) {
+            r += 1;
+            bottom += 1;
+        } else {
+            l += 0.5f;
+            t += 0.5f;
+            r += 0.5f;
+            bottom += 0.5f;
+        }
+        switch (figure) {
+        case Figure::kEllipse:
+            path->AddEllipse(l, t, r, bottom);
+            break;
+        case Figure::kRoundRect:
+            path->AddRoundRect(l, t, r, bottom, a, b);
+            break;
+        case Figure::kArc:
+            path->AddArc(l, t, r, bottom, a, b, false);
+            break;
+        case Figure::kPie:
+            path->AddArc(l, t, r, bottom, a, b, true);
+            break;
+        }
+    });
 }
 
 } // namespace
 
 void BView::StrokeRoundRect(BRect rect, float xRadius, float yRadius, ::pattern pattern)
 {
-    DrawFigure(this, rect, false, Figure::kRoundRect, xRadius, yRadius, pattern);
+    DrawFigure(this, rect, Paint::kStroke, Figure::kRoundRect, xRadius, yRadius, pattern);
 }
 
 void BView::FillRoundRect(BRect rect, float xRadius, float yRadius, ::pattern pattern)
 {
-    DrawFigure(this, rect, true, Figure::kRoundRect, xRadius, yRadius, pattern);
+    DrawFigure(this, rect, Paint::kFill, Figure::kRoundRect, xRadius, yRadius, pattern);
 }
 
 void BView::StrokeEllipse(BPoint center, float xRadius, float yRadius, ::pattern pattern)
@@ -644,7 +659,7 @@ void BView::StrokeEllipse(BPoint center, float xRadius, float yRadius, ::pattern
 
 void BView::StrokeEllipse(BRect rect, ::pattern pattern)
 {
-    DrawFigure(this, rect, false, Figure::kEllipse, 0, 0, pattern);
+    DrawFigure(this, rect, Paint::kStroke, Figure::kEllipse, 0, 0, pattern);
 }
 
 void BView::FillEllipse(BPoint center, float xRadius, float yRadius, ::pattern pattern)
@@ -656,17 +671,17 @@ void BView::FillEllipse(BPoint center, float xRadius, float yRadius, ::pattern p
 
 void BView::FillEllipse(BRect rect, ::pattern pattern)
 {
-    DrawFigure(this, rect, true, Figure::kEllipse, 0, 0, pattern);
+    DrawFigure(this, rect, Paint::kFill, Figure::kEllipse, 0, 0, pattern);
 }
 
 void BView::StrokeArc(BRect rect, float startAngle, float arcAngle, ::pattern pattern)
 {
-    DrawFigure(this, rect, false, Figure::kArc, startAngle, arcAngle, pattern);
+    DrawFigure(this, rect, Paint::kStroke, Figure::kArc, startAngle, arcAngle, pattern);
 }
 
 void BView::FillArc(BRect rect, float startAngle, float arcAngle, ::pattern pattern)
 {
-    DrawFigure(this, rect, true, Figure::kPie, startAngle, arcAngle, pattern);
+    DrawFigure(this, rect, Paint::kFill, Figure::kPie, startAngle, arcAngle, pattern);
 }
 
 void BView::StrokeTriangle(BPoint p1, BPoint p2, BPoint p3, ::pattern pattern)
@@ -691,14 +706,9 @@ void BView::StrokePolygon(const BPoint* points, int32 count, bool closed, ::patt
 {
     if (points == nullptr || count < 2)
         return;
-    DrawingContext context(this);
-    if (!context.IsValid())
-        return;
-    Path path;
-    AddPolygonToPath(context, points, count, closed, &path);
-    Painter painter(context.Canvas(), context.Clip());
-    painter.StrokePath(path, EffectivePen(PenSize()), false, context.Style(pattern));
-    context.Record(painter);
+    PaintPath(this, Paint::kStroke, pattern, [&](const DrawingContext& context, Path* path) {
+        AddPolygonToPath(context, points, count, closed, path);
+    });
 }
 
 void BView::FillPolygon(const BPolygon* polygon, ::pattern pattern)
@@ -711,42 +721,27 @@ void BView::FillPolygon(const BPoint* points, int32 count, ::pattern pattern)
 {
     if (points == nullptr || count < 3)
         return;
-    DrawingContext context(this);
-    if (!context.IsValid())
-        return;
-    Path path;
-    AddPolygonToPath(context, points, count, true, &path);
-    Painter painter(context.Canvas(), context.Clip());
-    painter.FillPath(path, context.Style(pattern));
-    context.Record(painter);
+    PaintPath(this, Paint::kFill, pattern, [&](const DrawingContext& context, Path* path) {
+        AddPolygonToPath(context, points, count, true, path);
+    });
 }
 
 void BView::StrokeShape(BShape* shape, ::pattern pattern)
 {
     if (shape == nullptr)
         return;
-    DrawingContext context(this);
-    if (!context.IsValid())
-        return;
-    Path path;
-    AddShapeToPath(context, shape, &path);
-    Painter painter(context.Canvas(), context.Clip());
-    painter.StrokePath(path, EffectivePen(PenSize()), false, context.Style(pattern));
-    context.Record(painter);
+    PaintPath(this, Paint::kStroke, pattern, [&](const DrawingContext& context, Path* path) {
+        AddShapeToPath(context, shape, path);
+    });
 }
 
 void BView::FillShape(BShape* shape, ::pattern pattern)
 {
     if (shape == nullptr)
         return;
-    DrawingContext context(this);
-    if (!context.IsValid())
-        return;
-    Path path;
-    AddShapeToPath(context, shape, &path);
-    Painter painter(context.Canvas(), context.Clip());
-    painter.FillPath(path, context.Style(pattern));
-    context.Record(painter);
+    PaintPath(this, Paint::kFill, pattern, [&](const DrawingContext& context, Path* path) {
+        AddShapeToPath(context, shape, path);
+    });
 }
 
 // #pragma mark - bitmaps
