@@ -59,12 +59,20 @@ public:
     consteval RunTablePicture CopyRows(const RunTablePicture<Width, OtherHeight>& from, int32 first,
                                        int32 last) const
     {
+        return CopyRowsTo(from, first, last, first);
+    }
+
+    // Rows first to last of another picture of the same width, placed from row to down.
+    template <int32 OtherHeight>
+    consteval RunTablePicture CopyRowsTo(const RunTablePicture<Width, OtherHeight>& from,
+                                         int32 first, int32 last, int32 to) const
+    {
         RunTablePicture picture = *this;
-        if (last >= OtherHeight)
+        if (first < 0 || last < first || last >= OtherHeight)
             throw "rows beyond the other picture";
-        for (int32 y = picture._CheckRows(first, last); y <= last; y++) {
+        for (int32 y = picture._CheckRows(to, to + last - first); y <= to + last - first; y++) {
             for (int32 x = 0; x < Width; x++)
-                picture._Set(x, y, from.At(x, y));
+                picture._Set(x, y, from.At(x, y - to + first));
         }
         return picture;
     }

@@ -9,19 +9,12 @@ namespace {
 constexpr int32 kCrayonWidth = 20;
 constexpr int32 kCrayonHeight = 272;
 
-// A long crayon: the small crayon's top, a long body, a second wrapper band with the same wavy
-// stripe near the bottom, a short body and a black bottom edge.
+// A long crayon: the small crayon's top, a long body, the small crayon's wrapper band again
+// near the bottom, a short body and a black bottom edge.
 constexpr auto kPicture = RunTablePicture<kCrayonWidth, kCrayonHeight>(kCrayonKey)
                               .CopyRows(kSmallCrayonPicture, 0, 40)
                               .Rows(41, 251, "G 0, K 1, T 2-17, K 18, G 19")
-                              .Rows(252, 253, "G 0, K 1-18, G 19")
-                              .Rows(254, 254, "G 0, K 1, T 2-4, K 5-18, G 19")
-                              .Rows(255, 255, "G 0, K 1, T 2-7, K 8-16, T 17, K 18, G 19")
-                              .Rows(256, 256, "G 0, K 1, T 2-10, K 11-13, T 14-17, K 18, G 19")
-                              .Rows(257, 257, "G 0, K 1-4, T 5-17, K 18, G 19")
-                              .Rows(258, 258, "G 0, K 1-7, T 8-16, K 17-18, G 19")
-                              .Rows(259, 259, "G 0, K 1-10, T 11-13, K 14-18, G 19")
-                              .Rows(260, 262, "G 0, K 1-18, G 19")
+                              .CopyRowsTo(kSmallCrayonPicture, 30, 40, 252)
                               .Rows(263, 270, "G 0, K 1, T 2-17, K 18, G 19")
                               .Rows(271, 271, "G 0-1, K 2-17, G 18-19");
 constexpr auto kCrayonBits = kPicture.Pixels();
