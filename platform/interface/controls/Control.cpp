@@ -6,6 +6,8 @@
 #include <OS.h>
 #include <Window.h>
 
+#include "interface/controls/InvokedMessage.h"
+
 BControl::BControl(BRect frame, const char* name, const char* label, BMessage* message,
                    uint32 resizingMode, uint32 flags)
     : BView(frame, name, resizingMode, flags), BInvoker(message, nullptr, nullptr)
@@ -191,15 +193,10 @@ void BControl::ResizeToPreferred()
 
 status_t BControl::Invoke(BMessage* message)
 {
-    BMessage* model = message != nullptr ? message : Message();
-    if (model == nullptr)
-        return B_BAD_VALUE;
-
-    BMessage copy(*model);
-    if (!copy.HasData("when", B_INT64_TYPE))
-        copy.AddInt64("when", system_time());
-    copy.RemoveName("source");
-    copy.AddPointer("source", this);
+    BMessage copy;
+    status_t status = velmoor::CopyInvokedMessage(message, Message(), this, &copy);
+    if (status != B_OK)
+        return status;
     type_code type;
     if (copy.GetInfo("be:value", &type) != B_OK)
         copy.AddInt32("be:value", fValue);

@@ -6,6 +6,8 @@
 #include <OS.h>
 #include <View.h>
 
+#include "interface/controls/InvokedMessage.h"
+
 #include <cmath>
 
 namespace {
@@ -107,14 +109,10 @@ char BMenuItem::Shortcut(uint32* modifiers) const
 
 status_t BMenuItem::Invoke(BMessage* message)
 {
-    BMessage* model = message != nullptr ? message : Message();
-    if (model == nullptr)
-        return B_BAD_VALUE;
-    BMessage copy(*model);
-    if (!copy.HasData("when", B_INT64_TYPE))
-        copy.AddInt64("when", system_time());
-    copy.RemoveName("source");
-    copy.AddPointer("source", this);
+    BMessage copy;
+    status_t status = velmoor::CopyInvokedMessage(message, Message(), this, &copy);
+    if (status != B_OK)
+        return status;
     copy.RemoveName("index");
     copy.AddInt32("index", fMenu != nullptr ? fMenu->IndexOf(this) : -1);
     if (!Messenger().IsValid() && fMenu != nullptr && fMenu->fDefaultTarget.IsValid())
