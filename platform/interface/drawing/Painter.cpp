@@ -327,36 +327,9 @@ void AddPathToCairo(cairo_t* cr, const Path& path)
     }
 }
 
-// Renders into an A8 mask over area; calls draw(cr) with the context translated so that
-// device coordinates can be used. Returns the mask and its stride, or null on failure.
-template <typename Draw>
-const uint8* RenderMask(clipping_rect area, int32* strideOut, Draw draw)
-{
-    int32 width = area.right - area.left + 1;
-    int32 height = area.bottom - area.top + 1;
-    int32 stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, width);
-    std::vector<uint8>& scratch = MaskScratch();
-    size_t needed = size_t(stride) * size_t(height);
-    if (scratch.size() < needed)
-        scratch.resize(needed);
-    std::memset(scratch.data(), 0, needed);
-    SurfacePtr surface(cairo_image_surface_create_for_data(scratch.data(), CAIRO_FORMAT_A8, width,
-                                                           height, stride));
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
-        return nullptr;
-    {
-        ContextPtr cr(cairo_create(surface.get()));
-        cairo_translate(cr.get(), -area.left, -area.top);
-        draw(cr.get());
-    }
-    cairo_surface_flush(surface.get());
-    *strideOut = stride;
-    return scratch.data();
-}
-
 // A zeroed A8 mask over area that add(bits, stride) fills; null when it could not.
 template <typename Add>
-const uint8* GlyphMask(clipping_rect area, int32* strideOut, Add add)
+const uint8* ZeroedMask(clipping_rect area, int32* strideOut, Add add)
 {
     int32 width = area.right - area.left + 1;
     int32 height = area.bottom - area.top + 1;
@@ -370,6 +343,26 @@ const uint8* GlyphMask(clipping_rect area, int32* strideOut, Add add)
         return nullptr;
     *strideOut = stride;
     return scratch.data();
+}
+
+// Renders into an A8 mask over area; calls draw(cr) with the context translated so that
+// device coordinates can be used. Returns the mask and its stride, or null on failure.
+template <typename Draw>
+const uint8* RenderMask(clipping_rect area, int32* strideOut, Draw draw)
+{
+    return ZeroedMask(area, strideOut, [&](uint8* bits, int32 stride) {
+        SurfacePtr surface(cairo_image_surface_create_for_data(
+            bits, CAIRO_FORMAT_A8, area.right - area.left + 1, area.bottom - area.top + 1, stride));
+        if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+            return false;
+        {
+            ContextPtr cr(cairo_create(surface.get()));
+            cairo_translate(cr.get(), -area.left, -area.top);
+            draw(cr.get());
+        }
+        cairo_surface_flush(surface.get());
+        return true;
+    });
 }
 
 } // namespace
@@ -869,7 +862,7 @@ float Painter::_DrawText(FontFace* face, const char* text, int32 length, float x
     if (IsEmpty(ink) || IsEmpty(area))
         return advance;
     int32 stride = 0;
-    const uint8* mask = GlyphMask(area, &stride, [&](uint8* bits, int32 bitsStride) {
+    const uint8* mask = ZeroedMask(area, &stride, [&](uint8* bits, int32 bitsStride) {
         std::vector<PlacedGlyphIndex> placed;
         for (const Run& run : runs) {
             if (run.glyphs.empty() || run.font == nullptr)
