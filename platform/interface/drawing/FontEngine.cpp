@@ -182,20 +182,26 @@ private:
     std::map<std::string, FontFile> fEntries;
 };
 
+// The file of a font fontconfig matched; false where it names none or one that cannot be read.
+bool TakeMatchedFile(FcPattern* matched, FontFile* file)
+{
+    file->path = PatternString(matched, FC_FILE);
+    int index = 0;
+    FcPatternGetInteger(matched, FC_INDEX, 0, &index);
+    file->index = index;
+    file->family = PatternString(matched, FC_FAMILY);
+    file->style = PatternString(matched, FC_STYLE);
+    file->modified = ModificationTime(file->path);
+    return !file->path.empty() && file->modified >= 0;
+}
+
 bool ResolveWithFontconfig(const std::string& family, const std::string& style, uint16 face,
                            FontFile* file)
 {
     PatternPtr matched = Match(family, style, face, 12);
     if (!matched)
         return false;
-    file->path = PatternString(matched.get(), FC_FILE);
-    int index = 0;
-    FcPatternGetInteger(matched.get(), FC_INDEX, 0, &index);
-    file->index = index;
-    file->family = PatternString(matched.get(), FC_FAMILY);
-    file->style = PatternString(matched.get(), FC_STYLE);
-    file->modified = ModificationTime(file->path);
-    return !file->path.empty() && file->modified >= 0;
+    return TakeMatchedFile(matched.get(), file);
 }
 
 std::string CacheKey(const std::string& family, const std::string& style, uint16 face)
@@ -284,14 +290,7 @@ bool FallbackWithFontconfig(const std::string& family, uint16 face, uint32 code,
     if (FcPatternGetCharSet(matched.get(), FC_CHARSET, 0, &has) != FcResultMatch ||
         !FcCharSetHasChar(has, code))
         return false;
-    file->path = PatternString(matched.get(), FC_FILE);
-    int index = 0;
-    FcPatternGetInteger(matched.get(), FC_INDEX, 0, &index);
-    file->index = index;
-    file->family = PatternString(matched.get(), FC_FAMILY);
-    file->style = PatternString(matched.get(), FC_STYLE);
-    file->modified = ModificationTime(file->path);
-    return !file->path.empty() && file->modified >= 0;
+    return TakeMatchedFile(matched.get(), file);
 }
 
 } // namespace
