@@ -516,31 +516,27 @@ void HostWindow::Minimize(Minimizing minimizing)
 
 void HostWindow::MoveTo(int32 x, int32 y)
 {
-    x = DeviceOf(x, fScale);
-    y = DeviceOf(y, fScale);
-    {
-        std::lock_guard<std::mutex> lock(fMutex);
-        fX = x;
-        fY = y;
-    }
-    uint32 values[] = {static_cast<uint32>(x), static_cast<uint32>(y)};
-    xcb_configure_window(fConnection->Xcb(), fWindow, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y,
-                         values);
-    xcb_flush(fConnection->Xcb());
+    _Configure(XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, x, y, &fX, &fY);
 }
 
 void HostWindow::ResizeTo(int32 width, int32 height)
 {
-    width = DeviceOf(width, fScale);
-    height = DeviceOf(height, fScale);
+    _Configure(XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, width, height, &fWidth,
+               &fHeight);
+}
+
+void HostWindow::_Configure(uint16 mask, int32 first, int32 second, int32* keptFirst,
+                            int32* keptSecond)
+{
+    first = DeviceOf(first, fScale);
+    second = DeviceOf(second, fScale);
     {
         std::lock_guard<std::mutex> lock(fMutex);
-        fWidth = width;
-        fHeight = height;
+        *keptFirst = first;
+        *keptSecond = second;
     }
-    uint32 values[] = {static_cast<uint32>(width), static_cast<uint32>(height)};
-    xcb_configure_window(fConnection->Xcb(), fWindow,
-                         XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+    uint32 values[] = {static_cast<uint32>(first), static_cast<uint32>(second)};
+    xcb_configure_window(fConnection->Xcb(), fWindow, mask, values);
     xcb_flush(fConnection->Xcb());
 }
 

@@ -69,6 +69,9 @@ private:
     void _SetNetState();
     void _PresentPlain(const clipping_rect& r);
     void _FreeBuffer();
+    // Keeps a pair of logical values (position or size) in device pixels under fMutex, in the
+    // fields given, and asks the server for them: mask names the pair.
+    void _Configure(uint16 mask, int32 first, int32 second, int32* keptFirst, int32* keptSecond);
 
     Connection* fConnection;
     WindowEventSink* fSink;
