@@ -159,7 +159,14 @@ function(_velmoor_relative_install_path from to result)
     set(${result} "${path}" PARENT_SCOPE)
 endfunction()
 
-function(_velmoor_install_program target destination comment)
+# Installs a program into destination; its launcher comment is the COMMENT given, or else
+# default_comment.
+function(_velmoor_install_program target destination default_comment)
+    cmake_parse_arguments(P "" "COMMENT" "" ${ARGN})
+    set(comment "${default_comment}")
+    if(P_COMMENT)
+        set(comment "${P_COMMENT}")
+    endif()
     _velmoor_relative_install_path("${destination}" "${CMAKE_INSTALL_LIBDIR}" to_lib)
     if(IS_ABSOLUTE "${to_lib}")
         set(rpath "${to_lib}")
@@ -175,11 +182,8 @@ function(_velmoor_install_program target destination comment)
 endfunction()
 
 function(velmoor_add_program target)
-    cmake_parse_arguments(P "" "COMMENT" "" ${ARGN})
-    if(NOT P_COMMENT)
-        set(P_COMMENT "A program of the Velmoor color pickers")
-    endif()
-    _velmoor_install_program(${target} "${CMAKE_INSTALL_BINDIR}" "${P_COMMENT}")
+    _velmoor_install_program(${target} "${CMAKE_INSTALL_BINDIR}"
+        "A program of the Velmoor color pickers" ${ARGN})
 endfunction()
 
 # A picker in a folder of its own: the library of its views (lower-case name + "_views", which
@@ -204,11 +208,8 @@ function(velmoor_add_picker target)
 endfunction()
 
 function(velmoor_add_picker_program target)
-    cmake_parse_arguments(P "" "COMMENT" "" ${ARGN})
-    if(NOT P_COMMENT)
-        set(P_COMMENT "Pick a color from a palette or anywhere on the screen")
-    endif()
-    _velmoor_install_program(${target} "${VELMOOR_PICKER_DESTINATION}" "${P_COMMENT}")
+    _velmoor_install_program(${target} "${VELMOOR_PICKER_DESTINATION}"
+        "Pick a color from a palette or anywhere on the screen" ${ARGN})
     set_property(GLOBAL APPEND PROPERTY VELMOOR_PICKER_PROGRAMS ${target})
 endfunction()
 
