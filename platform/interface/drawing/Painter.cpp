@@ -345,6 +345,15 @@ const uint8* ZeroedMask(clipping_rect area, int32* strideOut, Add add)
     return scratch.data();
 }
 
+// The path in device pixels: the logical one itself at scale 1, else scaled into *scaled.
+const Path& DevicePath(const Path& logical, int32 scale, Path* scaled)
+{
+    if (scale <= 1)
+        return logical;
+    *scaled = logical.ScaledBy(static_cast<float>(scale));
+    return *scaled;
+}
+
 // Renders into an A8 mask over area; calls draw(cr) with the context translated so that
 // device coordinates can be used. Returns the mask and its stride, or null on failure.
 template <typename Draw>
@@ -632,9 +641,7 @@ void Painter::FillPath(const Path& logicalPath, const PaintStyle& style, bool an
     if (logicalPath.IsEmpty() || fTarget == nullptr || fClip == nullptr)
         return;
     Path scaled;
-    if (fScale > 1)
-        scaled = logicalPath.ScaledBy(static_cast<float>(fScale));
-    const Path& path = fScale > 1 ? scaled : logicalPath;
+    const Path& path = DevicePath(logicalPath, fScale, &scaled);
     clipping_rect area = Intersect(path.Bounds(1), fClip->FrameInt());
     if (IsEmpty(area))
         return;
@@ -664,9 +671,7 @@ void Painter::StrokePath(const Path& logicalPath, float width, bool squareCaps,
     if (logicalPath.IsEmpty() || fTarget == nullptr || fClip == nullptr)
         return;
     Path scaled;
-    if (fScale > 1)
-        scaled = logicalPath.ScaledBy(static_cast<float>(fScale));
-    const Path& path = fScale > 1 ? scaled : logicalPath;
+    const Path& path = DevicePath(logicalPath, fScale, &scaled);
     width = std::max(width, 0.1f) * static_cast<float>(fScale);
     float margin = width * 2 + 2; // miter joins reach out
     clipping_rect area = Intersect(path.Bounds(margin), fClip->FrameInt());
