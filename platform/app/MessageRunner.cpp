@@ -57,25 +57,15 @@ public:
 
     status_t SetInterval(int32 token, bigtime_t interval)
     {
-        std::lock_guard<std::mutex> lock(fMutex);
-        auto it = fEntries.find(token);
-        if (it == fEntries.end())
-            return B_BAD_VALUE;
-        it->second.interval = interval;
-        it->second.next = system_time() + interval;
-        fChanged.notify_all();
-        return B_OK;
+        return _Change(token, [&](Entry& entry) {
+            entry.interval = interval;
+            entry.next = system_time() + interval;
+        });
     }
 
     status_t SetCount(int32 token, int32 count)
     {
-        std::lock_guard<std::mutex> lock(fMutex);
-        auto it = fEntries.find(token);
-        if (it == fEntries.end())
-            return B_BAD_VALUE;
-        it->second.count = count;
-        fChanged.notify_all();
-        return B_OK;
+        return _Change(token, [&](Entry& entry) { entry.count = count; });
     }
 
     status_t GetInfo(int32 token, bigtime_t* interval, int32* count)
@@ -102,6 +92,19 @@ private:
         bool busy = false;
         bool detached = false;
     };
+
+    // Changes the entry of token under the lock and wakes the timer thread to look again.
+    template <typename Change>
+    status_t _Change(int32 token, Change change)
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        auto it = fEntries.find(token);
+        if (it == fEntries.end())
+            return B_BAD_VALUE;
+        change(it->second);
+        fChanged.notify_all();
+        return B_OK;
+    }
 
     void _Loop()
     {
