@@ -4,6 +4,7 @@
 //   iconc SOURCE [-o FILE.ncif] [--cpp FILE.cpp --name kName [--include HEADER]]
 //         [--png FILE.png --size PIXELS]
 #include "IconSource.h"
+#include "ToolOptions.h"
 
 #include "interface/drawing/IconRenderer.h"
 
@@ -18,6 +19,8 @@
 #include <vector>
 
 using velmoor::iconc::IconSource;
+using velmoor::tools::OptionTaken;
+using velmoor::tools::TakeOption;
 namespace icons = velmoor::icons;
 
 namespace {
@@ -54,34 +57,25 @@ bool ParseOptions(int argc, char** argv, Options& options)
 {
     for (int i = 1; i < argc; i++) {
         std::string argument = argv[i];
-        auto value = [&](std::string& target) {
-            if (i + 1 >= argc)
-                return false;
-            target = argv[++i];
-            return true;
-        };
         std::string size;
-        bool ok = true;
-        if (argument == "-o")
-            ok = value(options.binaryOutput);
-        else if (argument == "--cpp")
-            ok = value(options.cppOutput);
-        else if (argument == "--name")
-            ok = value(options.arrayName);
-        else if (argument == "--include")
-            ok = value(options.include);
-        else if (argument == "--png")
-            ok = value(options.pngOutput);
-        else if (argument == "--size") {
-            ok = value(size);
+        OptionTaken taken = TakeOption(argc, argv, &i,
+                                       {{"-o", &options.binaryOutput},
+                                        {"--cpp", &options.cppOutput},
+                                        {"--name", &options.arrayName},
+                                        {"--include", &options.include},
+                                        {"--png", &options.pngOutput},
+                                        {"--size", &size}});
+        bool ok = taken != OptionTaken::kNoValue;
+        if (taken == OptionTaken::kValue && argument == "--size") {
             char* end = nullptr;
-            long pixels = ok ? strtol(size.c_str(), &end, 10) : 0;
-            ok = ok && *end == '\0' && pixels >= 1 && pixels <= icons::kMaxRenderSize;
+            long pixels = strtol(size.c_str(), &end, 10);
+            ok = *end == '\0' && pixels >= 1 && pixels <= icons::kMaxRenderSize;
             options.pngSize = static_cast<int32>(pixels);
-        } else if (!argument.empty() && argument[0] != '-' && options.source.empty())
-            options.source = argument;
-        else
-            ok = false;
+        } else if (taken == OptionTaken::kNotInTable) {
+            ok = !argument.empty() && argument[0] != '-' && options.source.empty();
+            if (ok)
+                options.source = argument;
+        }
         if (!ok) {
             fprintf(stderr, "iconc: bad argument '%s'\n", argument.c_str());
             return false;

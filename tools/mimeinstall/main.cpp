@@ -13,10 +13,15 @@
 #include "storage/MimeDatabase.h"
 #include "storage/StoragePrivate.h"
 
+#include "ToolOptions.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
+
+using velmoor::tools::OptionTaken;
+using velmoor::tools::TakeOption;
 
 namespace {
 
@@ -41,31 +46,20 @@ bool ParseOptions(int argc, char** argv, Options& options)
 {
     for (int i = 1; i < argc; i++) {
         std::string argument = argv[i];
-        auto value = [&](std::string& target) {
-            if (i + 1 >= argc)
-                return false;
-            target = argv[++i];
-            return true;
-        };
-        bool ok = true;
-        if (argument == "--database")
-            ok = value(options.database);
-        else if (argument == "--location")
-            ok = value(options.location);
-        else if (argument == "--type")
-            ok = value(options.type);
-        else if (argument == "--description")
-            ok = value(options.description);
-        else if (argument == "--icon")
-            ok = value(options.icon);
-        else if (argument == "--preferred")
-            ok = value(options.preferred);
-        else if (argument.size() > 1 && argument[0] == '-')
-            ok = false;
-        else
-            options.programs.push_back(argument);
-        if (!ok)
+        OptionTaken taken = TakeOption(argc, argv, &i,
+                                       {{"--database", &options.database},
+                                        {"--location", &options.location},
+                                        {"--type", &options.type},
+                                        {"--description", &options.description},
+                                        {"--icon", &options.icon},
+                                        {"--preferred", &options.preferred}});
+        if (taken == OptionTaken::kNoValue)
             return false;
+        if (taken == OptionTaken::kNotInTable) {
+            if (argument.size() > 1 && argument[0] == '-')
+                return false;
+            options.programs.push_back(argument);
+        }
     }
     return !options.database.empty() && !options.location.empty() &&
            (options.type.empty()
