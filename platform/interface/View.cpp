@@ -811,9 +811,7 @@ BPoint BView::ConvertToScreen(BPoint point) const
 
 void BView::ConvertFromScreen(BPoint* point) const
 {
-    BPoint origin(0, 0);
-    ConvertToScreen(&origin);
-    *point -= origin;
+    *point -= ConvertToScreen(BPoint(0, 0));
 }
 
 BPoint BView::ConvertFromScreen(BPoint point) const
@@ -824,9 +822,7 @@ BPoint BView::ConvertFromScreen(BPoint point) const
 
 void BView::ConvertToScreen(BRect* rect) const
 {
-    BPoint origin(0, 0);
-    ConvertToScreen(&origin);
-    rect->OffsetBy(origin);
+    rect->OffsetBy(ConvertToScreen(BPoint(0, 0)));
 }
 
 BRect BView::ConvertToScreen(BRect rect) const
@@ -837,8 +833,7 @@ BRect BView::ConvertToScreen(BRect rect) const
 
 void BView::ConvertFromScreen(BRect* rect) const
 {
-    BPoint origin(0, 0);
-    ConvertToScreen(&origin);
+    BPoint origin = ConvertToScreen(BPoint(0, 0));
     rect->OffsetBy(-origin.x, -origin.y);
 }
 
