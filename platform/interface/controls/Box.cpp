@@ -3,6 +3,8 @@
 #include <ControlLook.h>
 #include <LayoutUtils.h>
 
+#include "interface/layout/Placement.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -84,12 +86,7 @@ BRect BBox::InnerFrame()
 {
     float left, top, right, bottom;
     _Insets(&left, &top, &right, &bottom);
-    BRect frame = Bounds();
-    frame.left += left;
-    frame.top += top;
-    frame.right -= right;
-    frame.bottom -= bottom;
-    return frame;
+    return velmoor::layout::InsetSides(Bounds(), left, top, right, bottom);
 }
 
 BView* BBox::_Child() const

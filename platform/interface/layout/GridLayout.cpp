@@ -442,11 +442,7 @@ void BGridLayout::DoLayout()
 {
     float left, top, right, bottom;
     GetInsets(&left, &top, &right, &bottom);
-    BRect area = LayoutArea();
-    area.left += left;
-    area.top += top;
-    area.right -= right;
-    area.bottom -= bottom;
+    BRect area = velmoor::layout::InsetSides(LayoutArea(), left, top, right, bottom);
     float horizontalSpacing = BControlLook::ComposeSpacing(fHorizontalSpacing);
     float verticalSpacing = BControlLook::ComposeSpacing(fVerticalSpacing);
     Plan plan = MakePlan(*this, fCells, CountColumns(), CountRows(), fColumnWeights, fRowWeights,

@@ -210,11 +210,7 @@ void BGroupLayout::DoLayout()
 
     float left, top, right, bottom;
     GetInsets(&left, &top, &right, &bottom);
-    BRect area = LayoutArea();
-    area.left += left;
-    area.top += top;
-    area.right -= right;
-    area.bottom -= bottom;
+    BRect area = velmoor::layout::InsetSides(LayoutArea(), left, top, right, bottom);
 
     float spacing = BControlLook::ComposeSpacing(fSpacing);
     bool horizontal = fOrientation == B_HORIZONTAL;
