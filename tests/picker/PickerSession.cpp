@@ -204,6 +204,11 @@ void PickerDisplayTest::TypeIntoRedField(const Panel& panel, const std::string& 
     fServer->Click(panel.X(field.right - 2), panel.Y(Center(field).y));
     EXPECT_TRUE(fServer->WaitForPixel(edgeX, edgeY, [&](Rgb pixel) { return !(pixel == before); }))
         << "the field shows no focus";
+    // Keys go where the server's keyboard focus is, which a window manager may give the panel
+    // only after the click, or while it still holds the press.
+    EXPECT_TRUE(velmoor::test::WaitFor([&] { return fServer->InputFocus() == panel.window; }))
+        << "the panel has not the keyboard";
+    EXPECT_TRUE(fServer->WaitForPointerFree()) << "the click never reached the panel";
     fServer->TypeKey("End");
     fServer->TypeText(text);
     fServer->Sync();
