@@ -1,6 +1,7 @@
 // Windows, input, the screen and cursors on a real X server: the probe program runs on a
 // private Xvfb, with and without a window manager, and is driven with XTest input.
 #include "DisplayHarness.h"
+#include "TestSupport.h"
 
 #include <Cursor.h>
 
@@ -494,22 +495,12 @@ TEST_P(DisplayTest, PingsAreAnsweredAndPressesSetTheUserTime)
     }
 }
 
-// An Xcursor file of one cursor in several sizes, each image one opaque color.
 void WriteXcursor(const std::string& path, const std::vector<std::pair<uint32_t, uint32_t>>& sizes)
 {
-    std::vector<uint32_t> words = {0x72756358, 16, 0x10000, uint32_t(sizes.size())};
-    uint32_t position = 16 + 12 * uint32_t(sizes.size());
-    for (auto [size, color] : sizes) {
-        words.insert(words.end(), {0xfffd0002, size, position});
-        position += 36 + size * size * 4;
-    }
-    for (auto [size, color] : sizes) {
-        words.insert(words.end(), {36, 0xfffd0002, size, 1, size, size, size / 2, size / 2, 0});
-        words.insert(words.end(), size_t(size) * size, color);
-    }
+    std::vector<uint8> bytes = velmoor::test::XcursorFile(sizes);
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(words.data()), std::streamsize(words.size() * 4));
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 // Standard shapes come from the user's cursor theme, at the size the user set (the Xcursor

@@ -1,6 +1,7 @@
 // Cursor theme files: the image of the nearest size, broken files refused without reading past
 // them, and a theme's cursor found through the themes it inherits.
 #include "x11/CursorTheme.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -12,31 +13,11 @@
 
 namespace {
 
-// An Xcursor file: for each nominal size one square image of one color, the hot spot in its
-// middle.
-std::vector<uint8> Xcursor(const std::vector<std::pair<uint32, uint32>>& sizes)
-{
-    std::vector<uint32> words = {0x72756358, 16, 0x10000, uint32(sizes.size())};
-    uint32 position = 16 + 12 * uint32(sizes.size());
-    for (auto [size, color] : sizes) {
-        words.insert(words.end(), {0xfffd0002, size, position});
-        position += 36 + size * size * 4;
-    }
-    for (auto [size, color] : sizes) {
-        words.insert(words.end(), {36, 0xfffd0002, size, 1, size, size, size / 2, size / 2, 0});
-        words.insert(words.end(), size_t(size) * size, color);
-    }
-    std::vector<uint8> bytes;
-    for (uint32 word : words) {
-        for (int i = 0; i < 4; i++)
-            bytes.push_back(uint8(word >> (8 * i)));
-    }
-    return bytes;
-}
+using velmoor::test::XcursorFile;
 
 TEST(CursorThemeTest, TakesTheImageOfTheNearestSize)
 {
-    std::vector<uint8> file = Xcursor({{24, 0xff0000ff}, {48, 0xff00ff00}, {32, 0xffff0000}});
+    std::vector<uint8> file = XcursorFile({{24, 0xff0000ff}, {48, 0xff00ff00}, {32, 0xffff0000}});
     struct Case
     {
         int32 wanted;
@@ -58,7 +39,7 @@ TEST(CursorThemeTest, TakesTheImageOfTheNearestSize)
 
 TEST(CursorThemeTest, BrokenFilesAreRefused)
 {
-    std::vector<uint8> good = Xcursor({{8, 0xff000000}});
+    std::vector<uint8> good = XcursorFile({{8, 0xff000000}});
     velmoor::x11::ThemeCursor cursor;
     for (size_t size = 0; size < good.size(); size++) {
         std::vector<uint8> cut(good.begin(), good.begin() + long(size));
@@ -99,7 +80,7 @@ TEST(CursorThemeTest, ACursorIsFoundThroughTheThemesItInherits)
     std::ofstream(root / "child" / "index.theme") << "[Icon Theme]\nInherits=loop, parent\n";
     std::filesystem::create_directories(root / "loop");
     std::ofstream(root / "loop" / "index.theme") << "[Icon Theme]\nInherits=loop\n";
-    std::vector<uint8> file = Xcursor({{24, 0xff112233}, {48, 0xff445566}});
+    std::vector<uint8> file = XcursorFile({{24, 0xff112233}, {48, 0xff445566}});
     std::ofstream(root / "parent" / "cursors" / "crosshair", std::ios::binary)
         .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
     setenv("XCURSOR_PATH", ("/nonexistent:" + root.string()).c_str(), 1);

@@ -103,4 +103,24 @@ size_t RecordingLooper::Count()
     return fMessages.size();
 }
 
+std::vector<uint8> XcursorFile(const std::vector<std::pair<uint32, uint32>>& sizes)
+{
+    std::vector<uint32> words = {0x72756358, 16, 0x10000, uint32(sizes.size())};
+    uint32 position = 16 + 12 * uint32(sizes.size());
+    for (auto [size, color] : sizes) {
+        words.insert(words.end(), {0xfffd0002, size, position});
+        position += 36 + size * size * 4;
+    }
+    for (auto [size, color] : sizes) {
+        words.insert(words.end(), {36, 0xfffd0002, size, 1, size, size, size / 2, size / 2, 0});
+        words.insert(words.end(), size_t(size) * size, color);
+    }
+    std::vector<uint8> bytes;
+    for (uint32 word : words) {
+        for (int i = 0; i < 4; i++)
+            bytes.push_back(uint8(word >> (8 * i)));
+    }
+    return bytes;
+}
+
 } // namespace velmoor::test

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 class BBitmap;
@@ -54,6 +55,10 @@ private:
     std::condition_variable fCondition;
     std::vector<BMessage> fMessages;
 };
+
+// An Xcursor file of one cursor in several nominal sizes: for each {size, color}, one square
+// image of that one color with the hot spot in its middle.
+std::vector<uint8> XcursorFile(const std::vector<std::pair<uint32, uint32>>& sizes);
 
 } // namespace velmoor::test
 
