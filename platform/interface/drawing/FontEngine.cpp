@@ -1,11 +1,6 @@
 #include "interface/drawing/FontEngine.h"
+#include "interface/drawing/DrawingLibrary.h"
 #include "interface/drawing/ShapingLibrary.h"
-
-#include <cairo-ft.h>
-#include <cairo.h>
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
 
 #include <cmath>
 #include <cstdlib>
@@ -34,29 +29,32 @@ std::map<FaceKey, std::shared_ptr<FontFace>>& Faces()
 
 struct PatternDeleter
 {
-    void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
+    void operator()(FcPattern* pattern) const { Fontconfig().FcPatternDestroy(pattern); }
 };
 using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
 
 PatternPtr Match(const std::string& family, const std::string& style, uint16 face, float size)
 {
-    PatternPtr pattern(FcPatternCreate());
+    if (LoadFontconfig() == nullptr)
+        return nullptr;
+    PatternPtr pattern(Fontconfig().FcPatternCreate());
     if (!pattern)
         return nullptr;
     const char* name = family.empty() ? "sans-serif" : family.c_str();
-    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(name));
+    Fontconfig().FcPatternAddString(pattern.get(), FC_FAMILY,
+                                    reinterpret_cast<const FcChar8*>(name));
     if (!style.empty())
-        FcPatternAddString(pattern.get(), FC_STYLE,
-                           reinterpret_cast<const FcChar8*>(style.c_str()));
+        Fontconfig().FcPatternAddString(pattern.get(), FC_STYLE,
+                                        reinterpret_cast<const FcChar8*>(style.c_str()));
     if (face & B_BOLD_FACE)
-        FcPatternAddInteger(pattern.get(), FC_WEIGHT, FC_WEIGHT_BOLD);
+        Fontconfig().FcPatternAddInteger(pattern.get(), FC_WEIGHT, FC_WEIGHT_BOLD);
     if (face & B_ITALIC_FACE)
-        FcPatternAddInteger(pattern.get(), FC_SLANT, FC_SLANT_ITALIC);
-    FcPatternAddDouble(pattern.get(), FC_PIXEL_SIZE, size);
-    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
-    FcDefaultSubstitute(pattern.get());
+        Fontconfig().FcPatternAddInteger(pattern.get(), FC_SLANT, FC_SLANT_ITALIC);
+    Fontconfig().FcPatternAddDouble(pattern.get(), FC_PIXEL_SIZE, size);
+    Fontconfig().FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+    Fontconfig().FcDefaultSubstitute(pattern.get());
     FcResult result = FcResultNoMatch;
-    PatternPtr matched(FcFontMatch(nullptr, pattern.get(), &result));
+    PatternPtr matched(Fontconfig().FcFontMatch(nullptr, pattern.get(), &result));
     if (result != FcResultMatch)
         return nullptr;
     return matched;
@@ -65,7 +63,8 @@ PatternPtr Match(const std::string& family, const std::string& style, uint16 fac
 std::string PatternString(FcPattern* pattern, const char* object)
 {
     FcChar8* value = nullptr;
-    if (FcPatternGetString(pattern, object, 0, &value) != FcResultMatch || value == nullptr)
+    if (Fontconfig().FcPatternGetString(pattern, object, 0, &value) != FcResultMatch ||
+        value == nullptr)
         return std::string();
     return reinterpret_cast<const char*>(value);
 }
@@ -187,7 +186,7 @@ bool TakeMatchedFile(FcPattern* matched, FontFile* file)
 {
     file->path = PatternString(matched, FC_FILE);
     int index = 0;
-    FcPatternGetInteger(matched, FC_INDEX, 0, &index);
+    Fontconfig().FcPatternGetInteger(matched, FC_INDEX, 0, &index);
     file->index = index;
     file->family = PatternString(matched, FC_FAMILY);
     file->style = PatternString(matched, FC_STYLE);
@@ -233,19 +232,19 @@ cairo_font_face_t* FaceOf(const FontFile& file)
     auto found = sFontFaces.find(key);
     if (found != sFontFaces.end())
         return found->second;
-    if (sLibrary == nullptr && FT_Init_FreeType(&sLibrary) != 0)
+    if (sLibrary == nullptr && Drawing().FT_Init_FreeType(&sLibrary) != 0)
         return nullptr;
     FT_Face ftFace = nullptr;
-    if (FT_New_Face(sLibrary, file.path.c_str(), file.index, &ftFace) != 0)
+    if (Drawing().FT_New_Face(sLibrary, file.path.c_str(), file.index, &ftFace) != 0)
         return nullptr;
-    cairo_font_face_t* face = cairo_ft_font_face_create_for_ft_face(ftFace, 0);
+    cairo_font_face_t* face = Drawing().cairo_ft_font_face_create_for_ft_face(ftFace, 0);
     static cairo_user_data_key_t ownerKey;
-    if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS ||
-        cairo_font_face_set_user_data(face, &ownerKey, ftFace, [](void* data) {
-            FT_Done_Face(static_cast<FT_Face>(data));
+    if (Drawing().cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS ||
+        Drawing().cairo_font_face_set_user_data(face, &ownerKey, ftFace, [](void* data) {
+            Drawing().FT_Done_Face(static_cast<FT_Face>(data));
         }) != CAIRO_STATUS_SUCCESS) {
-        cairo_font_face_destroy(face);
-        FT_Done_Face(ftFace);
+        Drawing().cairo_font_face_destroy(face);
+        Drawing().FT_Done_Face(ftFace);
         return nullptr;
     }
     sFontFaces[key] = face;
@@ -263,32 +262,34 @@ std::map<std::tuple<std::string, int32, float>, std::shared_ptr<FontFace>>& Fall
 // The font fontconfig prefers for a character in place of the family.
 bool FallbackWithFontconfig(const std::string& family, uint16 face, uint32 code, FontFile* file)
 {
-    PatternPtr pattern(FcPatternCreate());
-    FcCharSet* wanted = FcCharSetCreate();
+    if (LoadFontconfig() == nullptr)
+        return false;
+    PatternPtr pattern(Fontconfig().FcPatternCreate());
+    FcCharSet* wanted = Fontconfig().FcCharSetCreate();
     if (!pattern || wanted == nullptr) {
         if (wanted != nullptr)
-            FcCharSetDestroy(wanted);
+            Fontconfig().FcCharSetDestroy(wanted);
         return false;
     }
-    FcPatternAddString(
+    Fontconfig().FcPatternAddString(
         pattern.get(), FC_FAMILY,
         reinterpret_cast<const FcChar8*>(family.empty() ? "sans-serif" : family.c_str()));
     if (face & B_BOLD_FACE)
-        FcPatternAddInteger(pattern.get(), FC_WEIGHT, FC_WEIGHT_BOLD);
+        Fontconfig().FcPatternAddInteger(pattern.get(), FC_WEIGHT, FC_WEIGHT_BOLD);
     if (face & B_ITALIC_FACE)
-        FcPatternAddInteger(pattern.get(), FC_SLANT, FC_SLANT_ITALIC);
-    FcCharSetAddChar(wanted, code);
-    FcPatternAddCharSet(pattern.get(), FC_CHARSET, wanted);
-    FcCharSetDestroy(wanted);
-    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
-    FcDefaultSubstitute(pattern.get());
+        Fontconfig().FcPatternAddInteger(pattern.get(), FC_SLANT, FC_SLANT_ITALIC);
+    Fontconfig().FcCharSetAddChar(wanted, code);
+    Fontconfig().FcPatternAddCharSet(pattern.get(), FC_CHARSET, wanted);
+    Fontconfig().FcCharSetDestroy(wanted);
+    Fontconfig().FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+    Fontconfig().FcDefaultSubstitute(pattern.get());
     FcResult result = FcResultNoMatch;
-    PatternPtr matched(FcFontMatch(nullptr, pattern.get(), &result));
+    PatternPtr matched(Fontconfig().FcFontMatch(nullptr, pattern.get(), &result));
     if (result != FcResultMatch || !matched)
         return false;
     FcCharSet* has = nullptr;
-    if (FcPatternGetCharSet(matched.get(), FC_CHARSET, 0, &has) != FcResultMatch ||
-        !FcCharSetHasChar(has, code))
+    if (Fontconfig().FcPatternGetCharSet(matched.get(), FC_CHARSET, 0, &has) != FcResultMatch ||
+        !Fontconfig().FcCharSetHasChar(has, code))
         return false;
     return TakeMatchedFile(matched.get(), file);
 }
@@ -361,20 +362,23 @@ std::string FormatFontCache(const std::string& signature,
 
 void FontFace::PrepareSystemFont()
 {
-    {
-        std::lock_guard<std::mutex> lock(sFacesMutex);
-        FontFile file;
-        if (FontCache::Default().Find(CacheKey("", "", 0), &file))
-            return;
-    }
-    // Asking fontconfig takes milliseconds: it answers here while the program opens its
-    // display and builds its first window, and the first text waits for it on the lock.
-    std::thread([] { Get("", "", B_REGULAR_FACE, 12); }).detach();
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Loading cairo and FreeType, and asking fontconfig when the font cache cannot answer,
+        // take milliseconds: they are done here while the program opens its display and builds
+        // its first window, and the first drawing waits for them.
+        std::thread([] {
+            LoadDrawing();
+            Get("", "", B_REGULAR_FACE, 12);
+        }).detach();
+    });
 }
 
 std::shared_ptr<FontFace> FontFace::Get(const std::string& family, const std::string& style,
                                         uint16 face, float size)
 {
+    if (LoadDrawing() == nullptr)
+        return nullptr;
     if (!(size > 0))
         size = 12;
     uint16 styleFace = face & (B_BOLD_FACE | B_ITALIC_FACE);
@@ -403,24 +407,24 @@ std::shared_ptr<FontFace> FontFace::_Make(const FontFile& file, float size)
         return nullptr;
     cairo_matrix_t fontMatrix;
     cairo_matrix_t identity;
-    cairo_matrix_init_scale(&fontMatrix, size, size);
-    cairo_matrix_init_identity(&identity);
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+    Drawing().cairo_matrix_init_scale(&fontMatrix, size, size);
+    Drawing().cairo_matrix_init_identity(&identity);
+    cairo_font_options_t* options = Drawing().cairo_font_options_create();
+    Drawing().cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    Drawing().cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
+    Drawing().cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
     cairo_scaled_font_t* scaled =
-        cairo_scaled_font_create(fontFace, &fontMatrix, &identity, options);
-    cairo_font_options_destroy(options);
-    if (cairo_scaled_font_status(scaled) != CAIRO_STATUS_SUCCESS) {
-        cairo_scaled_font_destroy(scaled);
+        Drawing().cairo_scaled_font_create(fontFace, &fontMatrix, &identity, options);
+    Drawing().cairo_font_options_destroy(options);
+    if (Drawing().cairo_scaled_font_status(scaled) != CAIRO_STATUS_SUCCESS) {
+        Drawing().cairo_scaled_font_destroy(scaled);
         return nullptr;
     }
 
     std::shared_ptr<FontFace> result(new FontFace);
     result->fScaledFont = scaled;
     cairo_font_extents_t extents;
-    cairo_scaled_font_extents(scaled, &extents);
+    Drawing().cairo_scaled_font_extents(scaled, &extents);
     result->fHeight.ascent = static_cast<float>(extents.ascent);
     result->fHeight.descent = static_cast<float>(extents.descent);
     result->fHeight.leading =
@@ -492,7 +496,7 @@ bool FontFace::HasFamily(const std::string& family)
         return false;
     for (int i = 0;; i++) {
         FcChar8* value = nullptr;
-        if (FcPatternGetString(matched.get(), FC_FAMILY, i, &value) != FcResultMatch)
+        if (Fontconfig().FcPatternGetString(matched.get(), FC_FAMILY, i, &value) != FcResultMatch)
             return false;
         if (strcasecmp(reinterpret_cast<const char*>(value), family.c_str()) == 0)
             return true;
@@ -501,7 +505,7 @@ bool FontFace::HasFamily(const std::string& family)
 
 FontFace::~FontFace()
 {
-    cairo_scaled_font_destroy(fScaledFont);
+    Drawing().cairo_scaled_font_destroy(fScaledFont);
     if (fShaper != nullptr)
         Shaping().hb_font_destroy(fShaper);
 }
@@ -514,12 +518,13 @@ float FontFace::StringWidth(const char* text, int32 length) const
         return Layout(text, length).advance;
     cairo_glyph_t* glyphs = nullptr;
     int glyphCount = 0;
-    if (cairo_scaled_font_text_to_glyphs(fScaledFont, 0, 0, text, length, &glyphs, &glyphCount,
-                                         nullptr, nullptr, nullptr) != CAIRO_STATUS_SUCCESS)
+    if (Drawing().cairo_scaled_font_text_to_glyphs(fScaledFont, 0, 0, text, length, &glyphs,
+                                                   &glyphCount, nullptr, nullptr,
+                                                   nullptr) != CAIRO_STATUS_SUCCESS)
         return 0;
     cairo_text_extents_t extents;
-    cairo_scaled_font_glyph_extents(fScaledFont, glyphs, glyphCount, &extents);
-    cairo_glyph_free(glyphs);
+    Drawing().cairo_scaled_font_glyph_extents(fScaledFont, glyphs, glyphCount, &extents);
+    Drawing().cairo_glyph_free(glyphs);
     return static_cast<float>(extents.x_advance);
 }
 

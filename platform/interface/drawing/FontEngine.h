@@ -84,8 +84,9 @@ public:
                                          uint16 face, float size);
     // Whether fontconfig knows the family (compared without regard to case).
     static bool HasFamily(const std::string& family);
-    // When the platform's font cache cannot name the system font, has fontconfig find it in
-    // a thread of its own, so that the program's first text does not wait for all of it.
+    // Loads the drawing libraries and makes the system font in a thread of its own (asking
+    // fontconfig only when the platform's font cache cannot name it), so that the program's
+    // first drawing does not wait for all of it. Once per process; later calls do nothing.
     static void PrepareSystemFont();
 
     ~FontFace();

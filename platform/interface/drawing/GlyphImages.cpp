@@ -1,10 +1,5 @@
 #include "interface/drawing/GlyphImages.h"
-
-#include <cairo-ft.h>
-#include <cairo.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_OUTLINE_H
+#include "interface/drawing/DrawingLibrary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,15 +42,15 @@ std::map<cairo_scaled_font_t*, FontGlyphs>& Fonts()
 // pixels.
 bool Render(FT_Face face, unsigned long index, GlyphImage* image)
 {
-    if (FT_Load_Glyph(face, static_cast<FT_UInt>(index),
-                      FT_LOAD_TARGET_LIGHT | FT_LOAD_IGNORE_GLOBAL_ADVANCE_WIDTH) != 0)
+    if (Drawing().FT_Load_Glyph(face, static_cast<FT_UInt>(index),
+                                FT_LOAD_TARGET_LIGHT | FT_LOAD_IGNORE_GLOBAL_ADVANCE_WIDTH) != 0)
         return false;
     FT_GlyphSlot slot = face->glyph;
     if (slot->format != FT_GLYPH_FORMAT_OUTLINE)
         return false;
     FT_Outline* outline = &slot->outline;
     FT_BBox box;
-    FT_Outline_Get_CBox(outline, &box);
+    Drawing().FT_Outline_Get_CBox(outline, &box);
     box.xMin &= -64;
     box.yMin &= -64;
     box.xMax = (box.xMax + 63) & -64;
@@ -77,8 +72,8 @@ bool Render(FT_Face face, unsigned long index, GlyphImage* image)
     bitmap.buffer = image->coverage.data();
     bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
     bitmap.num_grays = 256;
-    FT_Outline_Translate(outline, -box.xMin, -box.yMin);
-    return FT_Outline_Get_Bitmap(slot->library, outline, &bitmap) == 0;
+    Drawing().FT_Outline_Translate(outline, -box.xMin, -box.yMin);
+    return Drawing().FT_Outline_Get_Bitmap(slot->library, outline, &bitmap) == 0;
 }
 
 // The image of each glyph, rendered the first time; null when the font is not plain.
@@ -95,7 +90,7 @@ bool ImagesFor(cairo_scaled_font_t* font, const PlacedGlyphIndex* glyphs, int32 
         auto found = known.images.find(glyphs[i].index);
         if (found == known.images.end()) {
             if (face == nullptr) {
-                face = cairo_ft_scaled_font_lock_face(font);
+                face = Drawing().cairo_ft_scaled_font_lock_face(font);
                 if (face == nullptr || FT_HAS_COLOR(face) || FT_HAS_FIXED_SIZES(face)) {
                     plain = false;
                     break;
@@ -111,7 +106,7 @@ bool ImagesFor(cairo_scaled_font_t* font, const PlacedGlyphIndex* glyphs, int32 
         images->push_back(&found->second);
     }
     if (face != nullptr)
-        cairo_ft_scaled_font_unlock_face(font);
+        Drawing().cairo_ft_scaled_font_unlock_face(font);
     // Images already made stay: another thread may be reading one.
     if (!plain)
         known.plain = false;
@@ -129,7 +124,7 @@ int32 Round(double value)
 bool AddGlyphsToMask(cairo_scaled_font_t* font, const PlacedGlyphIndex* glyphs, int32 count,
                      uint8* mask, int32 stride, clipping_rect area)
 {
-    if (font == nullptr || cairo_scaled_font_get_type(font) != CAIRO_FONT_TYPE_FT)
+    if (font == nullptr || Drawing().cairo_scaled_font_get_type(font) != CAIRO_FONT_TYPE_FT)
         return false;
     std::vector<const GlyphImage*> images;
     images.reserve(size_t(count));

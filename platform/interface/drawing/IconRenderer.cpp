@@ -1,6 +1,5 @@
 #include "interface/drawing/IconRenderer.h"
-
-#include <cairo.h>
+#include "interface/drawing/DrawingLibrary.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,15 +11,15 @@ namespace {
 
 struct SurfaceDeleter
 {
-    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+    void operator()(cairo_surface_t* surface) const { Drawing().cairo_surface_destroy(surface); }
 };
 struct ContextDeleter
 {
-    void operator()(cairo_t* context) const { cairo_destroy(context); }
+    void operator()(cairo_t* context) const { Drawing().cairo_destroy(context); }
 };
 struct PatternDeleter
 {
-    void operator()(cairo_pattern_t* pattern) const { cairo_pattern_destroy(pattern); }
+    void operator()(cairo_pattern_t* pattern) const { Drawing().cairo_pattern_destroy(pattern); }
 };
 using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 using Context = std::unique_ptr<cairo_t, ContextDeleter>;
@@ -33,27 +32,27 @@ Pattern MakePattern(const Style& style)
     cairo_pattern_t* pattern = nullptr;
     switch (style.kind) {
     case StyleKind::kSolid:
-        return Pattern(cairo_pattern_create_rgba(style.color.red / 255.0, style.color.green / 255.0,
-                                                 style.color.blue / 255.0,
-                                                 style.color.alpha / 255.0));
+        return Pattern(Drawing().cairo_pattern_create_rgba(
+            style.color.red / 255.0, style.color.green / 255.0, style.color.blue / 255.0,
+            style.color.alpha / 255.0));
     case StyleKind::kLinearGradient:
-        pattern =
-            cairo_pattern_create_linear(style.start.x, style.start.y, style.end.x, style.end.y);
+        pattern = Drawing().cairo_pattern_create_linear(style.start.x, style.start.y, style.end.x,
+                                                        style.end.y);
         break;
     case StyleKind::kRadialGradient:
     case StyleKind::kFocalRadialGradient:
-        pattern = cairo_pattern_create_radial(style.focus.x, style.focus.y, 0, style.center.x,
-                                              style.center.y, style.radius);
+        pattern = Drawing().cairo_pattern_create_radial(
+            style.focus.x, style.focus.y, 0, style.center.x, style.center.y, style.radius);
         break;
     }
     if (pattern == nullptr)
         return nullptr;
     for (const GradientStop& stop : style.stops) {
-        cairo_pattern_add_color_stop_rgba(pattern, stop.offset / 255.0, stop.color.red / 255.0,
-                                          stop.color.green / 255.0, stop.color.blue / 255.0,
-                                          stop.color.alpha / 255.0);
+        Drawing().cairo_pattern_add_color_stop_rgba(
+            pattern, stop.offset / 255.0, stop.color.red / 255.0, stop.color.green / 255.0,
+            stop.color.blue / 255.0, stop.color.alpha / 255.0);
     }
-    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    Drawing().cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
     return Pattern(pattern);
 }
 
@@ -63,17 +62,17 @@ void AppendPath(cairo_t* context, const Path& path)
     for (PathCommand command : path.commands) {
         switch (command) {
         case PathCommand::kMove:
-            cairo_move_to(context, point[0].x, point[0].y);
+            Drawing().cairo_move_to(context, point[0].x, point[0].y);
             break;
         case PathCommand::kLine:
-            cairo_line_to(context, point[0].x, point[0].y);
+            Drawing().cairo_line_to(context, point[0].x, point[0].y);
             break;
         case PathCommand::kCubic:
-            cairo_curve_to(context, point[0].x, point[0].y, point[1].x, point[1].y, point[2].x,
-                           point[2].y);
+            Drawing().cairo_curve_to(context, point[0].x, point[0].y, point[1].x, point[1].y,
+                                     point[2].x, point[2].y);
             break;
         case PathCommand::kClose:
-            cairo_close_path(context);
+            Drawing().cairo_close_path(context);
             break;
         }
         point += PointCount(command);
@@ -132,31 +131,31 @@ void DrawShape(cairo_t* context, const Icon& icon, const Shape& shape)
     Pattern pattern = MakePattern(icon.styles[shape.style]);
     if (pattern == nullptr)
         return;
-    cairo_save(context);
+    Drawing().cairo_save(context);
     if (shape.hasTransform) {
         const Transform& t = shape.transform;
         cairo_matrix_t matrix;
-        cairo_matrix_init(&matrix, t.xx, t.yx, t.xy, t.yy, t.x0, t.y0);
-        cairo_transform(context, &matrix);
+        Drawing().cairo_matrix_init(&matrix, t.xx, t.yx, t.xy, t.yy, t.x0, t.y0);
+        Drawing().cairo_transform(context, &matrix);
     }
-    cairo_new_path(context);
+    Drawing().cairo_new_path(context);
     for (uint8 index : shape.paths)
         AppendPath(context, icon.paths[index]);
     // Set after the transform, so that gradients move with their shape.
-    cairo_set_source(context, pattern.get());
+    Drawing().cairo_set_source(context, pattern.get());
     if (shape.kind == ShapeKind::kFill) {
-        cairo_set_fill_rule(context, shape.fillRule == FillRule::kEvenOdd
-                                         ? CAIRO_FILL_RULE_EVEN_ODD
-                                         : CAIRO_FILL_RULE_WINDING);
-        cairo_fill(context);
+        Drawing().cairo_set_fill_rule(context, shape.fillRule == FillRule::kEvenOdd
+                                                   ? CAIRO_FILL_RULE_EVEN_ODD
+                                                   : CAIRO_FILL_RULE_WINDING);
+        Drawing().cairo_fill(context);
     } else {
-        cairo_set_line_width(context, shape.strokeWidth);
-        cairo_set_line_join(context, CairoJoin(shape.join));
-        cairo_set_line_cap(context, CairoCap(shape.cap));
-        cairo_set_miter_limit(context, kMiterLimit);
-        cairo_stroke(context);
+        Drawing().cairo_set_line_width(context, shape.strokeWidth);
+        Drawing().cairo_set_line_join(context, CairoJoin(shape.join));
+        Drawing().cairo_set_line_cap(context, CairoCap(shape.cap));
+        Drawing().cairo_set_miter_limit(context, kMiterLimit);
+        Drawing().cairo_stroke(context);
     }
-    cairo_restore(context);
+    Drawing().cairo_restore(context);
 }
 
 // Cairo keeps premultiplied alpha; the target wants straight alpha.
@@ -204,34 +203,36 @@ status_t Render(const Icon& icon, uint8* pixels, int32 width, int32 height, int3
         return B_BAD_VALUE;
     if (!IsDrawable(icon))
         return B_BAD_DATA;
+    if (LoadDrawing() == nullptr)
+        return B_ERROR;
 
-    Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+    Surface surface(Drawing().cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    if (Drawing().cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
         return B_NO_MEMORY;
-    uint8* canvas = cairo_image_surface_get_data(surface.get());
-    int32 canvasStride = cairo_image_surface_get_stride(surface.get());
+    uint8* canvas = Drawing().cairo_image_surface_get_data(surface.get());
+    int32 canvasStride = Drawing().cairo_image_surface_get_stride(surface.get());
     if (compositing == Compositing::kOverOpaque) {
         CopyRows(pixels, bytesPerRow, canvas, canvasStride, width, height);
-        cairo_surface_mark_dirty(surface.get());
+        Drawing().cairo_surface_mark_dirty(surface.get());
     }
 
-    Context context(cairo_create(surface.get()));
-    if (cairo_status(context.get()) != CAIRO_STATUS_SUCCESS)
+    Context context(Drawing().cairo_create(surface.get()));
+    if (Drawing().cairo_status(context.get()) != CAIRO_STATUS_SUCCESS)
         return B_NO_MEMORY;
-    cairo_scale(context.get(), width / kCanvasSize, height / kCanvasSize);
+    Drawing().cairo_scale(context.get(), width / kCanvasSize, height / kCanvasSize);
     int32 renderedSize = std::min(width, height);
     for (const Shape& shape : icon.shapes) {
         if (shape.DrawnAtSize(renderedSize))
             DrawShape(context.get(), icon, shape);
     }
     // Icons built in code may hold what the decoder refuses (a flat transform, say).
-    cairo_status_t drawn = cairo_status(context.get());
+    cairo_status_t drawn = Drawing().cairo_status(context.get());
     if (drawn == CAIRO_STATUS_NO_MEMORY)
         return B_NO_MEMORY;
     if (drawn != CAIRO_STATUS_SUCCESS)
         return B_BAD_DATA;
     context.reset();
-    cairo_surface_flush(surface.get());
+    Drawing().cairo_surface_flush(surface.get());
 
     if (compositing == Compositing::kOverOpaque)
         CopyRows(canvas, canvasStride, pixels, bytesPerRow, width, height);

@@ -19,7 +19,7 @@ enum class Compositing
 
 // B_BAD_VALUE for a target the renderer cannot use (no pixels, sides outside 1 to
 // kMaxRenderSize, rows shorter than the width), B_BAD_DATA for an icon that cannot be drawn,
-// B_NO_MEMORY when drawing fails. The target is only written on success.
+// B_NO_MEMORY when drawing fails, B_ERROR without cairo. The target is only written on success.
 status_t Render(const Icon& icon, uint8* pixels, int32 width, int32 height, int32 bytesPerRow,
                 Compositing compositing = Compositing::kReplace);
 

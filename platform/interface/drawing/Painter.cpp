@@ -6,10 +6,9 @@
 #include "interface/ColorSpaces.h"
 #include "interface/PixelGeometry.h"
 #include "interface/RegionAccess.h"
+#include "interface/drawing/DrawingLibrary.h"
 #include "interface/drawing/FontEngine.h"
 #include "interface/drawing/GlyphImages.h"
-
-#include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
@@ -28,11 +27,11 @@ constexpr double kPi = 3.14159265358979323846;
 
 struct CairoSurfaceDeleter
 {
-    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+    void operator()(cairo_surface_t* surface) const { Drawing().cairo_surface_destroy(surface); }
 };
 struct CairoDeleter
 {
-    void operator()(cairo_t* cr) const { cairo_destroy(cr); }
+    void operator()(cairo_t* cr) const { Drawing().cairo_destroy(cr); }
 };
 using SurfacePtr = std::unique_ptr<cairo_surface_t, CairoSurfaceDeleter>;
 using ContextPtr = std::unique_ptr<cairo_t, CairoDeleter>;
@@ -308,20 +307,20 @@ void AddPathToCairo(cairo_t* cr, const Path& path)
     for (Path::Op op : path.Ops()) {
         switch (op) {
         case Path::Op::kMove:
-            cairo_move_to(cr, points[point].x, points[point].y);
+            Drawing().cairo_move_to(cr, points[point].x, points[point].y);
             point += 1;
             break;
         case Path::Op::kLine:
-            cairo_line_to(cr, points[point].x, points[point].y);
+            Drawing().cairo_line_to(cr, points[point].x, points[point].y);
             point += 1;
             break;
         case Path::Op::kCurve:
-            cairo_curve_to(cr, points[point].x, points[point].y, points[point + 1].x,
-                           points[point + 1].y, points[point + 2].x, points[point + 2].y);
+            Drawing().cairo_curve_to(cr, points[point].x, points[point].y, points[point + 1].x,
+                                     points[point + 1].y, points[point + 2].x, points[point + 2].y);
             point += 3;
             break;
         case Path::Op::kClose:
-            cairo_close_path(cr);
+            Drawing().cairo_close_path(cr);
             break;
         }
     }
@@ -331,9 +330,11 @@ void AddPathToCairo(cairo_t* cr, const Path& path)
 template <typename Add>
 const uint8* ZeroedMask(clipping_rect area, int32* strideOut, Add add)
 {
+    if (LoadDrawing() == nullptr)
+        return nullptr;
     int32 width = area.right - area.left + 1;
     int32 height = area.bottom - area.top + 1;
-    int32 stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, width);
+    int32 stride = Drawing().cairo_format_stride_for_width(CAIRO_FORMAT_A8, width);
     std::vector<uint8>& scratch = MaskScratch();
     size_t needed = size_t(stride) * size_t(height);
     if (scratch.size() < needed)
@@ -360,16 +361,16 @@ template <typename Draw>
 const uint8* RenderMask(clipping_rect area, int32* strideOut, Draw draw)
 {
     return ZeroedMask(area, strideOut, [&](uint8* bits, int32 stride) {
-        SurfacePtr surface(cairo_image_surface_create_for_data(
+        SurfacePtr surface(Drawing().cairo_image_surface_create_for_data(
             bits, CAIRO_FORMAT_A8, area.right - area.left + 1, area.bottom - area.top + 1, stride));
-        if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+        if (Drawing().cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
             return false;
         {
-            ContextPtr cr(cairo_create(surface.get()));
-            cairo_translate(cr.get(), -area.left, -area.top);
+            ContextPtr cr(Drawing().cairo_create(surface.get()));
+            Drawing().cairo_translate(cr.get(), -area.left, -area.top);
             draw(cr.get());
         }
-        cairo_surface_flush(surface.get());
+        Drawing().cairo_surface_flush(surface.get());
         return true;
     });
 }
@@ -654,10 +655,10 @@ void Painter::FillPath(const Path& logicalPath, const PaintStyle& style, bool an
     }
     int32 stride = 0;
     const uint8* mask = RenderMask(area, &stride, [&](cairo_t* cr) {
-        cairo_set_antialias(cr, antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
-        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        Drawing().cairo_set_antialias(cr, antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+        Drawing().cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
         AddPathToCairo(cr, path);
-        cairo_fill(cr);
+        Drawing().cairo_fill(cr);
     });
     if (mask == nullptr)
         return;
@@ -679,13 +680,13 @@ void Painter::StrokePath(const Path& logicalPath, float width, bool squareCaps,
         return;
     int32 stride = 0;
     const uint8* mask = RenderMask(area, &stride, [&](cairo_t* cr) {
-        cairo_set_antialias(cr, antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
-        cairo_set_line_width(cr, width);
-        cairo_set_line_cap(cr, squareCaps ? CAIRO_LINE_CAP_SQUARE : CAIRO_LINE_CAP_BUTT);
-        cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
-        cairo_set_miter_limit(cr, 10.0);
+        Drawing().cairo_set_antialias(cr, antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+        Drawing().cairo_set_line_width(cr, width);
+        Drawing().cairo_set_line_cap(cr, squareCaps ? CAIRO_LINE_CAP_SQUARE : CAIRO_LINE_CAP_BUTT);
+        Drawing().cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+        Drawing().cairo_set_miter_limit(cr, 10.0);
         AddPathToCairo(cr, path);
-        cairo_stroke(cr);
+        Drawing().cairo_stroke(cr);
     });
     if (mask != nullptr)
         _CompositeMask(mask, stride, area, style);
@@ -821,13 +822,15 @@ float Painter::_DrawText(FontFace* face, const char* text, int32 length, float x
     if (!face->NeedsShaping(text, length)) {
         cairo_glyph_t* glyphs = nullptr;
         int glyphCount = 0;
-        if (cairo_scaled_font_text_to_glyphs(font, x, y, text, length, &glyphs, &glyphCount,
-                                             nullptr, nullptr, nullptr) != CAIRO_STATUS_SUCCESS)
+        if (Drawing().cairo_scaled_font_text_to_glyphs(font, x, y, text, length, &glyphs,
+                                                       &glyphCount, nullptr, nullptr,
+                                                       nullptr) != CAIRO_STATUS_SUCCESS)
             return 0;
         runs.push_back({font, std::vector<cairo_glyph_t>(glyphs, glyphs + glyphCount)});
-        cairo_glyph_free(glyphs);
+        Drawing().cairo_glyph_free(glyphs);
         cairo_text_extents_t extents;
-        cairo_scaled_font_glyph_extents(font, runs[0].glyphs.data(), glyphCount, &extents);
+        Drawing().cairo_scaled_font_glyph_extents(font, runs[0].glyphs.data(), glyphCount,
+                                                  &extents);
         advance = static_cast<float>(extents.x_advance);
     } else {
         TextLayout layout = face->Layout(text, length);
@@ -846,8 +849,8 @@ float Painter::_DrawText(FontFace* face, const char* text, int32 length, float x
         if (run.glyphs.empty() || run.font == nullptr)
             continue;
         cairo_text_extents_t extents;
-        cairo_scaled_font_glyph_extents(run.font, run.glyphs.data(),
-                                        static_cast<int>(run.glyphs.size()), &extents);
+        Drawing().cairo_scaled_font_glyph_extents(run.font, run.glyphs.data(),
+                                                  static_cast<int>(run.glyphs.size()), &extents);
         if (!(extents.width > 0))
             continue;
         // Extents are from the first glyph's origin.
@@ -886,8 +889,9 @@ float Painter::_DrawText(FontFace* face, const char* text, int32 length, float x
             for (const Run& run : runs) {
                 if (run.glyphs.empty() || run.font == nullptr)
                     continue;
-                cairo_set_scaled_font(cr, run.font);
-                cairo_show_glyphs(cr, run.glyphs.data(), static_cast<int>(run.glyphs.size()));
+                Drawing().cairo_set_scaled_font(cr, run.font);
+                Drawing().cairo_show_glyphs(cr, run.glyphs.data(),
+                                            static_cast<int>(run.glyphs.size()));
             }
         });
     }

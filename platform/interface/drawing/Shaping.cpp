@@ -1,10 +1,9 @@
 // Text in any script: characters ordered by FriBidi, split into runs of one level, font and
 // script, and each run shaped by HarfBuzz.
+#include "interface/drawing/DrawingLibrary.h"
 #include "interface/drawing/FontEngine.h"
 #include "interface/drawing/ShapingLibrary.h"
 
-#include <cairo-ft.h>
-#include <cairo.h>
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -172,18 +171,19 @@ bool FontFace::NeedsShaping(const char* text, int32 length) const
             needs = true;
             break;
         }
-        if (face == nullptr && (face = cairo_ft_scaled_font_lock_face(fScaledFont)) == nullptr) {
+        if (face == nullptr &&
+            (face = Drawing().cairo_ft_scaled_font_lock_face(fScaledFont)) == nullptr) {
             needs = true;
             break;
         }
         // A symbol the font lacks is taken from a fallback font.
-        if (FT_Get_Char_Index(face, code) == 0) {
+        if (Drawing().FT_Get_Char_Index(face, code) == 0) {
             needs = true;
             break;
         }
     }
     if (face != nullptr)
-        cairo_ft_scaled_font_unlock_face(fScaledFont);
+        Drawing().cairo_ft_scaled_font_unlock_face(fScaledFont);
     return needs;
 }
 
@@ -238,7 +238,7 @@ hb_font_t* FontFace::_Shaper() const
                     auto* self = static_cast<const FontFace*>(data);
                     cairo_glyph_t one = {glyph, 0, 0};
                     cairo_text_extents_t extents;
-                    cairo_scaled_font_glyph_extents(self->fScaledFont, &one, 1, &extents);
+                    Drawing().cairo_scaled_font_glyph_extents(self->fScaledFont, &one, 1, &extents);
                     return static_cast<hb_position_t>(std::lround(extents.x_advance * 64));
                 },
                 nullptr, nullptr);
@@ -414,15 +414,16 @@ TextLayout FontFace::_UnshapedLayout(const char* text, int32 length) const
     cairo_text_cluster_t* clusters = nullptr;
     int clusterCount = 0;
     cairo_text_cluster_flags_t flags;
-    if (cairo_scaled_font_text_to_glyphs(fScaledFont, 0, 0, text, length, &glyphs, &count,
-                                         &clusters, &clusterCount, &flags) != CAIRO_STATUS_SUCCESS)
+    if (Drawing().cairo_scaled_font_text_to_glyphs(fScaledFont, 0, 0, text, length, &glyphs, &count,
+                                                   &clusters, &clusterCount,
+                                                   &flags) != CAIRO_STATUS_SUCCESS)
         return layout;
     GlyphRun run;
     run.face = this;
     for (int i = 0; i < count; i++)
         run.glyphs.push_back({static_cast<uint32>(glyphs[i].index), glyphs[i].x, glyphs[i].y});
     cairo_text_extents_t extents;
-    cairo_scaled_font_glyph_extents(fScaledFont, glyphs, count, &extents);
+    Drawing().cairo_scaled_font_glyph_extents(fScaledFont, glyphs, count, &extents);
     layout.advance = static_cast<float>(extents.x_advance);
     int32 byte = 0;
     int glyph = 0;
@@ -433,8 +434,8 @@ TextLayout FontFace::_UnshapedLayout(const char* text, int32 length) const
         layout.clusters.push_back({byte, byte + clusters[c].num_bytes, left, right, false});
         byte += clusters[c].num_bytes;
     }
-    cairo_glyph_free(glyphs);
-    cairo_text_cluster_free(clusters);
+    Drawing().cairo_glyph_free(glyphs);
+    Drawing().cairo_text_cluster_free(clusters);
     layout.runs.push_back(std::move(run));
     return layout;
 }

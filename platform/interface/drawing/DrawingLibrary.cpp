@@ -1,0 +1,87 @@
+#include "interface/drawing/DrawingLibrary.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <dlfcn.h>
+
+namespace velmoor {
+
+namespace {
+
+// Each says what the program then lacks, once: the load is made once per process.
+constexpr const char* kWithoutDrawing = "text and shapes are not drawn";
+constexpr const char* kWithoutFontconfig = "fonts not in the platform's font cache are not found";
+
+void* Open(const char* soname, const char* effect)
+{
+    void* handle = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr)
+        fprintf(stderr, "%s: cannot load %s (%s): %s\n", program_invocation_short_name, soname,
+                dlerror(), effect);
+    return handle;
+}
+
+template <typename Function>
+bool Find(void* handle, const char* soname, const char* name, const char* effect,
+          Function* function)
+{
+    *function = reinterpret_cast<Function>(dlsym(handle, name));
+    if (*function == nullptr)
+        fprintf(stderr, "%s: %s has no %s: %s\n", program_invocation_short_name, soname, name,
+                effect);
+    return *function != nullptr;
+}
+
+} // namespace
+
+const DrawingLibrary* LoadDrawing()
+{
+    // A thread that comes here while another loads waits for it, as for any static.
+    static const DrawingLibrary* library = []() -> const DrawingLibrary* {
+        void* freetype = Open("libfreetype.so.6", kWithoutDrawing);
+        void* cairo = freetype != nullptr ? Open("libcairo.so.2", kWithoutDrawing) : nullptr;
+        if (cairo == nullptr)
+            return nullptr;
+        auto* loaded = new DrawingLibrary;
+        bool complete = true;
+#define VELMOOR_FIND_CAIRO(name)                                                                   \
+    complete = complete && Find(cairo, "libcairo.so.2", #name, kWithoutDrawing, &loaded->name);
+#define VELMOOR_FIND_FREETYPE(name)                                                                \
+    complete =                                                                                     \
+        complete && Find(freetype, "libfreetype.so.6", #name, kWithoutDrawing, &loaded->name);
+        VELMOOR_CAIRO_FUNCTIONS(VELMOOR_FIND_CAIRO)
+        VELMOOR_FREETYPE_FUNCTIONS(VELMOOR_FIND_FREETYPE)
+#undef VELMOOR_FIND_CAIRO
+#undef VELMOOR_FIND_FREETYPE
+        if (!complete) {
+            delete loaded;
+            return nullptr;
+        }
+        return loaded;
+    }();
+    return library;
+}
+
+const FontconfigLibrary* LoadFontconfig()
+{
+    static const FontconfigLibrary* library = []() -> const FontconfigLibrary* {
+        void* fontconfig = Open("libfontconfig.so.1", kWithoutFontconfig);
+        if (fontconfig == nullptr)
+            return nullptr;
+        auto* loaded = new FontconfigLibrary;
+        bool complete = true;
+#define VELMOOR_FIND_FONTCONFIG(name)                                                              \
+    complete = complete &&                                                                         \
+               Find(fontconfig, "libfontconfig.so.1", #name, kWithoutFontconfig, &loaded->name);
+        VELMOOR_FONTCONFIG_FUNCTIONS(VELMOOR_FIND_FONTCONFIG)
+#undef VELMOOR_FIND_FONTCONFIG
+        if (!complete) {
+            delete loaded;
+            return nullptr;
+        }
+        return loaded;
+    }();
+    return library;
+}
+
+} // namespace velmoor

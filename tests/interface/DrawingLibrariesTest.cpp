@@ -1,0 +1,106 @@
+// cairo, FreeType and fontconfig (and what they bring) are not loaded as a program starts, only
+// as it first draws; a program where they cannot be loaded runs on and draws no text or shapes.
+#include "TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <elf.h>
+#include <string>
+#include <vector>
+
+using velmoor::test::ReadFile;
+using velmoor::test::RunProgram;
+using velmoor::test::TestEnvironment;
+using velmoor::test::WriteFile;
+
+namespace {
+
+// The DT_NEEDED entries of a 64-bit ELF file; empty when it is not one.
+std::vector<std::string> NeededLibraries(const std::string& path)
+{
+    std::string file = ReadFile(path);
+    std::vector<std::string> needed;
+    Elf64_Ehdr header;
+    if (file.size() < sizeof(header))
+        return needed;
+    std::memcpy(&header, file.data(), sizeof(header));
+    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64)
+        return needed;
+    auto section = [&](size_t index, Elf64_Shdr* out) {
+        size_t at = header.e_shoff + index * sizeof(Elf64_Shdr);
+        if (index >= header.e_shnum || at + sizeof(Elf64_Shdr) > file.size())
+            return false;
+        std::memcpy(out, file.data() + at, sizeof(*out));
+        return out->sh_offset + out->sh_size <= file.size();
+    };
+    for (size_t i = 0; i < header.e_shnum; i++) {
+        Elf64_Shdr dynamic, strings;
+        if (!section(i, &dynamic) || dynamic.sh_type != SHT_DYNAMIC ||
+            !section(dynamic.sh_link, &strings))
+            continue;
+        for (size_t at = dynamic.sh_offset;
+             at + sizeof(Elf64_Dyn) <= dynamic.sh_offset + dynamic.sh_size;
+             at += sizeof(Elf64_Dyn)) {
+            Elf64_Dyn entry;
+            std::memcpy(&entry, file.data() + at, sizeof(entry));
+            if (entry.d_tag == DT_NEEDED && entry.d_un.d_val < strings.sh_size)
+                needed.emplace_back(file.c_str() + strings.sh_offset + entry.d_un.d_val);
+        }
+    }
+    return needed;
+}
+
+TEST(DrawingLibrariesTest, ThePlatformLibraryNeedsNoneOfThemToStart)
+{
+    std::vector<std::string> needed = NeededLibraries(VELMOOR_LIBRARY_PATH);
+    // What the display backend links itself: the reading works.
+    EXPECT_NE(std::find(needed.begin(), needed.end(), "libxcb.so.1"), needed.end());
+    for (const std::string& library : needed) {
+        for (const char* deferred : {"libcairo", "libfontconfig", "libfreetype", "libX11",
+                                     "libXext", "libXrender", "libexpat", "libpng", "libz"})
+            EXPECT_NE(library.rfind(deferred, 0), 0u) << library;
+    }
+}
+
+TEST(DrawingLibrariesTest, AProgramLoadsThemWhenItFirstDraws)
+{
+    TestEnvironment environment;
+    std::string output;
+    ASSERT_EQ(RunProgram({DRAWING_PROBE_PATH}, &output), 0) << output;
+    // The probe links only the platform library: none at start, all of them once it drew.
+    EXPECT_NE(output.find("before=\n"), std::string::npos) << output;
+    int text = -1, ellipse = -1;
+    float width = -1;
+    ASSERT_EQ(std::sscanf(output.substr(output.find("text=")).c_str(),
+                          "text=%d width=%g ellipse=%d", &text, &width, &ellipse),
+              3)
+        << output;
+    EXPECT_GT(text, 30) << output;
+    EXPECT_GT(width, 20) << output;
+    EXPECT_GT(ellipse, 500) << "a disc of 31 pixels across; " << output;
+    std::string after = output.substr(output.find("after="));
+    EXPECT_NE(after.find("libcairo.so.2"), std::string::npos) << output;
+    EXPECT_NE(after.find("libfreetype.so.6"), std::string::npos) << output;
+}
+
+// Found first through LD_LIBRARY_PATH, an empty file in place of the library cannot be loaded.
+TEST(DrawingLibrariesTest, WithoutALibraryNothingIsDrawnAndOneLineSaysWhy)
+{
+    for (const char* library : {"libcairo.so.2", "libfreetype.so.6"}) {
+        SCOPED_TRACE(library);
+        TestEnvironment environment;
+        ASSERT_TRUE(WriteFile(environment.Root() + "/broken/" + library, ""));
+        environment.Set("LD_LIBRARY_PATH", (environment.Root() + "/broken").c_str());
+        std::string output;
+        ASSERT_EQ(RunProgram({DRAWING_PROBE_PATH}, &output), 0) << output;
+        EXPECT_NE(output.find("text=0 width=0 ellipse=0\n"), std::string::npos) << output;
+        std::string line = std::string("cannot load ") + library;
+        size_t first = output.find(line);
+        ASSERT_NE(first, std::string::npos) << output;
+        EXPECT_EQ(output.find(line, first + 1), std::string::npos) << "said once; " << output;
+        EXPECT_NE(output.find("text and shapes are not drawn", first), std::string::npos) << output;
+    }
+}
+
+} // namespace
