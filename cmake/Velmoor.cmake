@@ -74,15 +74,16 @@ function(velmoor_target_defaults target)
     endforeach()
 endfunction()
 
-# How the shared library is built so that a program starts quickly: calls and vtable entries
-# inside the library bind to the library itself at link time instead of through the dynamic
-# loader's symbol lookup (functions only; data keeps one copy across the program, which copy
-# relocations need), inline members are not exported, and sections and libraries nothing uses
+# How the shared library is built so that a program starts quickly: it exports only its public
+# API (hidden visibility, the public headers mark what is exported with VELMOOR_EXPORT); calls
+# and vtable entries inside the library bind to the library itself at link time instead of
+# through the dynamic loader's symbol lookup (functions only: an exported variable a program
+# uses keeps its one copy, which copy relocations need); sections and libraries nothing uses
 # are left out. The library stays shared and the C++ runtime with it. Either list given empty
 # on the command line (-DVELMOOR_LIBRARY_LINK_OPTIONS=) builds without, to measure against.
 if(NOT DEFINED VELMOOR_LIBRARY_COMPILE_OPTIONS)
-    set(VELMOOR_LIBRARY_COMPILE_OPTIONS -fvisibility-inlines-hidden -fno-semantic-interposition
-        -ffunction-sections -fdata-sections)
+    set(VELMOOR_LIBRARY_COMPILE_OPTIONS -fvisibility=hidden -fvisibility-inlines-hidden
+        -fno-semantic-interposition -ffunction-sections -fdata-sections)
 endif()
 if(NOT DEFINED VELMOOR_LIBRARY_LINK_OPTIONS)
     set(VELMOOR_LIBRARY_LINK_OPTIONS -Wl,-Bsymbolic-functions -Wl,--gc-sections -Wl,--as-needed

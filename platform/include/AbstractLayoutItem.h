@@ -5,7 +5,7 @@
 
 #include <LayoutItem.h>
 
-class BAbstractLayoutItem : public BLayoutItem
+class VELMOOR_EXPORT BAbstractLayoutItem : public BLayoutItem
 {
 public:
     BAbstractLayoutItem();

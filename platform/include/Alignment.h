@@ -24,7 +24,7 @@ enum vertical_alignment : int32
     B_ALIGN_USE_FULL_HEIGHT = -2,
 };
 
-class BAlignment
+class VELMOOR_EXPORT BAlignment
 {
 public:
     alignment horizontal = B_ALIGN_HORIZONTAL_UNSET;

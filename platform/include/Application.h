@@ -14,7 +14,7 @@
 class BWindow;
 struct app_info;
 
-class BApplication : public BLooper
+class VELMOOR_EXPORT BApplication : public BLooper
 {
 public:
     explicit BApplication(const char* signature, status_t* error = nullptr);
@@ -47,7 +47,7 @@ private:
     bool fRunning = false;
 };
 
-extern BApplication* be_app;
-extern BMessenger be_app_messenger;
+extern VELMOOR_EXPORT BApplication* be_app;
+extern VELMOOR_EXPORT BMessenger be_app_messenger;
 
 #endif // _APPLICATION_H

@@ -6,7 +6,7 @@
 
 class BMessage;
 
-class BArchivable
+class VELMOOR_EXPORT BArchivable
 {
 public:
     BArchivable();
@@ -20,6 +20,6 @@ public:
 };
 
 // True when one of the archive's "class" items names className.
-bool validate_instantiation(BMessage* from, const char* className);
+VELMOOR_EXPORT bool validate_instantiation(BMessage* from, const char* className);
 
 #endif // _ARCHIVABLE_H

@@ -41,7 +41,7 @@ enum
 
 constexpr int32 B_ANY_BYTES_PER_ROW = -1;
 
-class BBitmap : public BArchivable
+class VELMOOR_EXPORT BBitmap : public BArchivable
 {
 public:
     BBitmap(BRect bounds, uint32 flags, color_space colorSpace,

@@ -12,7 +12,7 @@
 
 #include <string>
 
-class BBox : public BView
+class VELMOOR_EXPORT BBox : public BView
 {
 public:
     BBox(BRect frame, const char* name = nullptr, uint32 resizingMode = B_FOLLOW_LEFT_TOP,

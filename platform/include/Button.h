@@ -9,7 +9,7 @@
 
 #include <Control.h>
 
-class BButton : public BControl
+class VELMOOR_EXPORT BButton : public BControl
 {
 public:
     BButton(BRect frame, const char* name, const char* label, BMessage* message,

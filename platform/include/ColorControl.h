@@ -25,7 +25,7 @@ enum color_control_layout
     B_CELLS_64x4 = 64,
 };
 
-class BColorControl : public BControl
+class VELMOOR_EXPORT BColorControl : public BControl
 {
 public:
     // The ramps take columns x rows cells of cellSize pixels; the control sizes itself.

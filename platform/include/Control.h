@@ -18,7 +18,7 @@ enum
     B_CONTROL_ON = 1,
 };
 
-class BControl : public BView, public BInvoker
+class VELMOOR_EXPORT BControl : public BView, public BInvoker
 {
 public:
     BControl(BRect frame, const char* name, const char* label, BMessage* message,

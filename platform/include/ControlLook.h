@@ -17,7 +17,7 @@
 class BControl;
 class BView;
 
-class BControlLook
+class VELMOOR_EXPORT BControlLook
 {
 public:
     // State flags of a drawn control.
@@ -129,6 +129,6 @@ public:
     virtual rgb_color LabelColor(const rgb_color& base, uint32 flags) const;
 };
 
-extern BControlLook* be_control_look;
+extern VELMOOR_EXPORT BControlLook* be_control_look;
 
 #endif // _CONTROL_LOOK_H

@@ -53,7 +53,7 @@ enum BCursorID
     B_CURSOR_ID_ZOOM_OUT = 28,
 };
 
-class BCursor : public BArchivable
+class VELMOOR_EXPORT BCursor : public BArchivable
 {
 public:
     // From 68 bytes of one-bit data; InitCheck() fails for any other size or depth.
@@ -80,7 +80,7 @@ private:
     std::shared_ptr<const velmoor::CursorData> fData;
 };
 
-extern const BCursor* B_CURSOR_SYSTEM_DEFAULT;
-extern const BCursor* B_CURSOR_I_BEAM;
+extern VELMOOR_EXPORT const BCursor* B_CURSOR_SYSTEM_DEFAULT;
+extern VELMOOR_EXPORT const BCursor* B_CURSOR_I_BEAM;
 
 #endif // _CURSOR_H

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-class BDataIO
+class VELMOOR_EXPORT BDataIO
 {
 public:
     virtual ~BDataIO();
@@ -20,7 +20,7 @@ public:
     status_t WriteExactly(const void* buffer, size_t size, size_t* bytesWritten = nullptr);
 };
 
-class BPositionIO : public BDataIO
+class VELMOOR_EXPORT BPositionIO : public BDataIO
 {
 public:
     ssize_t Read(void* buffer, size_t size) override;
@@ -36,7 +36,7 @@ public:
 };
 
 // A fixed block of memory, read-only when built from a const pointer.
-class BMemoryIO : public BPositionIO
+class VELMOOR_EXPORT BMemoryIO : public BPositionIO
 {
 public:
     BMemoryIO(void* data, size_t length);
@@ -57,7 +57,7 @@ private:
 };
 
 // A growing block of memory.
-class BMallocIO : public BPositionIO
+class VELMOOR_EXPORT BMallocIO : public BPositionIO
 {
 public:
     ssize_t ReadAt(off_t position, void* buffer, size_t size) override;

@@ -9,7 +9,7 @@
 
 #include <string>
 
-struct entry_ref
+struct VELMOOR_EXPORT entry_ref
 {
     entry_ref();
     entry_ref(const entry_ref& other);
@@ -36,6 +36,6 @@ private:
 };
 
 // Fills a ref for the path (made absolute and cleaned, as BPath does). The entry need not exist.
-status_t get_ref_for_path(const char* path, entry_ref* ref);
+VELMOOR_EXPORT status_t get_ref_for_path(const char* path, entry_ref* ref);
 
 #endif // _ENTRY_H

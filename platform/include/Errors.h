@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstdint>
 
+#include <SupportDefs.h>
+
 constexpr int32_t B_GENERAL_ERROR_BASE = INT32_MIN;
 constexpr int32_t B_OS_ERROR_BASE = B_GENERAL_ERROR_BASE + 0x1000;
 constexpr int32_t B_APP_ERROR_BASE = B_GENERAL_ERROR_BASE + 0x2000;
@@ -71,7 +73,7 @@ constexpr int32_t B_UNSUPPORTED = B_FILE_ERROR + 13;
 
 namespace velmoor {
 // The platform status for an errno value (ENOENT -> B_ENTRY_NOT_FOUND, ...).
-int32_t StatusFromErrno(int error);
+VELMOOR_EXPORT int32_t StatusFromErrno(int error);
 } // namespace velmoor
 
 #endif // _ERRORS_H

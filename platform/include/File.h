@@ -13,7 +13,7 @@
 
 struct entry_ref;
 
-class BFile : public BPositionIO
+class VELMOOR_EXPORT BFile : public BPositionIO
 {
 public:
     BFile();

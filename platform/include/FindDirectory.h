@@ -26,6 +26,6 @@ enum directory_which
 
 // Sets path to the folder. With createIt the folder and its missing parents are made (private
 // to the user); without it the folder need not exist.
-status_t find_directory(directory_which which, BPath* path, bool createIt = false);
+VELMOOR_EXPORT status_t find_directory(directory_which which, BPath* path, bool createIt = false);
 
 #endif // _FIND_DIRECTORY_H

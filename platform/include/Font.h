@@ -56,7 +56,7 @@ namespace velmoor {
 class FontFace;
 }
 
-class BFont
+class VELMOOR_EXPORT BFont
 {
 public:
     // The system font.
@@ -105,8 +105,8 @@ private:
     mutable std::shared_ptr<velmoor::FontFace> fResolved;
 };
 
-extern const BFont* be_plain_font;
-extern const BFont* be_bold_font;
-extern const BFont* be_fixed_font;
+extern VELMOOR_EXPORT const BFont* be_plain_font;
+extern VELMOOR_EXPORT const BFont* be_bold_font;
+extern VELMOOR_EXPORT const BFont* be_fixed_font;
 
 #endif // _FONT_H

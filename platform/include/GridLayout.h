@@ -10,7 +10,7 @@
 
 #include <vector>
 
-class BGridLayout : public BLayout
+class VELMOOR_EXPORT BGridLayout : public BLayout
 {
 public:
     explicit BGridLayout(float horizontal = B_USE_DEFAULT_SPACING,

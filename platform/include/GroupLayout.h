@@ -11,7 +11,7 @@
 
 #include <vector>
 
-class BGroupLayout : public BLayout
+class VELMOOR_EXPORT BGroupLayout : public BLayout
 {
 public:
     explicit BGroupLayout(orientation orientation, float spacing = B_USE_DEFAULT_SPACING);

@@ -18,7 +18,7 @@ namespace velmoor {
 struct HandlerAccess;
 }
 
-class BHandler : public BArchivable
+class VELMOOR_EXPORT BHandler : public BArchivable
 {
 public:
     explicit BHandler(const char* name = nullptr);

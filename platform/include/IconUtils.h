@@ -9,7 +9,7 @@
 
 class BBitmap;
 
-class BIconUtils
+class VELMOOR_EXPORT BIconUtils
 {
 public:
     BIconUtils() = delete;

@@ -142,7 +142,7 @@ enum color_which
 };
 
 // The color of the current theme for a code; opaque black for an unknown code.
-rgb_color ui_color(color_which which);
+VELMOOR_EXPORT rgb_color ui_color(color_which which);
 
 // Tints: below 1 lightens toward white (0 gives white), above 1 darkens toward black (2 gives
 // black). Each channel c becomes c * (2 - tint) when darkening and 255 - (255 - c) * tint when
@@ -160,25 +160,25 @@ constexpr float B_DISABLED_LABEL_TINT = B_DARKEN_3_TINT;
 constexpr float B_HIGHLIGHT_BACKGROUND_TINT = B_DARKEN_2_TINT;
 constexpr float B_DISABLED_MARK_TINT = B_LIGHTEN_2_TINT;
 
-rgb_color tint_color(rgb_color color, float tint);
+VELMOOR_EXPORT rgb_color tint_color(rgb_color color, float tint);
 
 // The desktop's double-click interval in microseconds: its XSETTINGS Net/DoubleClickTime,
 // followed when it changes, else 400,000. Always B_OK.
-status_t get_click_speed(bigtime_t* interval);
+VELMOOR_EXPORT status_t get_click_speed(bigtime_t* interval);
 
 // The modifier keys held now (B_SHIFT_KEY, ...).
-uint32 modifiers();
+VELMOOR_EXPORT uint32 modifiers();
 
 // Moves the pointer by whole screen pixels from where it is, as the mouse would (the windows
 // under it get the motion), staying on the screen. B_ERROR without a display.
-status_t move_mouse_by(int32 dx, int32 dy);
+VELMOOR_EXPORT status_t move_mouse_by(int32 dx, int32 dy);
 
 namespace velmoor {
 // For a program's main, before its application starts: connects to the display, or writes
 // "PROGRAM: cannot open display ..." to standard error and returns false, and the program
 // should end with a non-zero status before it has announced itself to anyone. (Without a
 // display, windows draw into memory only: right for tests, useless for a program.)
-bool OpenDisplay(const char* program);
+VELMOOR_EXPORT bool OpenDisplay(const char* program);
 } // namespace velmoor
 
 // "…" in UTF-8, for truncated labels.

@@ -13,7 +13,7 @@ class BHandler;
 class BLooper;
 class BMessage;
 
-class BInvoker
+class VELMOOR_EXPORT BInvoker
 {
 public:
     BInvoker();

@@ -15,7 +15,7 @@
 
 class BView;
 
-class BLayout : public BAbstractLayoutItem
+class VELMOOR_EXPORT BLayout : public BAbstractLayoutItem
 {
 public:
     BLayout();

@@ -15,7 +15,7 @@
 class BLayout;
 class BView;
 
-class BLayoutItem : public BArchivable
+class VELMOOR_EXPORT BLayoutItem : public BArchivable
 {
 public:
     BLayoutItem();

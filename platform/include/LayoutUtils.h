@@ -6,7 +6,7 @@
 #include <Rect.h>
 #include <Size.h>
 
-class BLayoutUtils
+class VELMOOR_EXPORT BLayoutUtils
 {
 public:
     // The explicit size where it is set, the layout's size elsewhere, dimension by dimension.

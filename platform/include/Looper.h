@@ -26,7 +26,7 @@ class LooperQueue;
 struct LooperAccess;
 } // namespace velmoor
 
-class BLooper : public BHandler
+class VELMOOR_EXPORT BLooper : public BHandler
 {
 public:
     explicit BLooper(const char* name = nullptr, int32 priority = 10, int32 capacity = 200);

@@ -27,7 +27,7 @@ namespace velmoor {
 class MenuWindow;
 }
 
-class BMenu : public BView
+class VELMOOR_EXPORT BMenu : public BView
 {
 public:
     explicit BMenu(const char* name, menu_layout layout = B_ITEMS_IN_COLUMN);

@@ -14,7 +14,7 @@
 class BMenu;
 class BMenuItem;
 
-class BMenuField : public BView
+class VELMOOR_EXPORT BMenuField : public BView
 {
 public:
     BMenuField(BRect frame, const char* name, const char* label, BMenu* menu,

@@ -16,7 +16,7 @@
 class BMenu;
 class BView;
 
-class BMenuItem : public BArchivable, public BInvoker
+class VELMOOR_EXPORT BMenuItem : public BArchivable, public BInvoker
 {
 public:
     BMenuItem(const char* label, BMessage* message, char shortcut = 0, uint32 modifiers = 0);
@@ -63,7 +63,7 @@ private:
     bool fSeparator = false;
 };
 
-class BSeparatorItem : public BMenuItem
+class VELMOOR_EXPORT BSeparatorItem : public BMenuItem
 {
 public:
     BSeparatorItem();

@@ -29,7 +29,7 @@ namespace velmoor {
 struct MessageAccess;
 }
 
-class BMessage
+class VELMOOR_EXPORT BMessage
 {
 public:
     uint32 what = 0;

@@ -9,7 +9,7 @@
 
 class BMessage;
 
-class BMessageRunner
+class VELMOOR_EXPORT BMessageRunner
 {
 public:
     BMessageRunner(BMessenger target, const BMessage* message, bigtime_t interval,

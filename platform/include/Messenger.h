@@ -16,7 +16,7 @@ namespace velmoor {
 struct MessengerAccess;
 }
 
-class BMessenger
+class VELMOOR_EXPORT BMessenger
 {
 public:
     BMessenger();

@@ -22,7 +22,7 @@ enum app_verb
     B_OPEN = 0,
 };
 
-class BMimeType
+class VELMOOR_EXPORT BMimeType
 {
 public:
     BMimeType();
@@ -94,6 +94,6 @@ private:
 // executable's path, its application flags and its supported types, so that it counts as a
 // supporting application of those types. Without force, a program whose entry already names
 // the same unchanged file is skipped. The work is always done before the call returns.
-status_t create_app_meta_mime(const char* path, int recursive, int synchronous, int force);
+VELMOOR_EXPORT status_t create_app_meta_mime(const char* path, int recursive, int synchronous, int force);
 
 #endif // _MIME_TYPE_H

@@ -5,12 +5,12 @@
 #include <SupportDefs.h>
 
 // Microseconds since boot, from a monotonic clock.
-bigtime_t system_time();
+VELMOOR_EXPORT bigtime_t system_time();
 // Sleeps for the given number of microseconds.
-status_t snooze(bigtime_t microseconds);
+VELMOOR_EXPORT status_t snooze(bigtime_t microseconds);
 // The id of the calling thread (the kernel's thread id).
-thread_id find_thread(const char* name);
+VELMOOR_EXPORT thread_id find_thread(const char* name);
 // The id of this process.
-team_id current_team();
+VELMOOR_EXPORT team_id current_team();
 
 #endif // _OS_H

@@ -13,7 +13,7 @@
 
 struct entry_ref;
 
-class BPath
+class VELMOOR_EXPORT BPath
 {
 public:
     BPath();

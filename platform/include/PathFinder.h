@@ -20,7 +20,7 @@ enum path_base_directory
     B_FIND_PATH_DATA_DIRECTORY = 3,                  // LOCATION/share/velmoor
 };
 
-class BPathFinder
+class VELMOOR_EXPORT BPathFinder
 {
 public:
     // Replaces paths with the base folder plus subPath (relative; null for none) in every

@@ -6,7 +6,7 @@
 
 class BRect;
 
-class BPoint
+class VELMOOR_EXPORT BPoint
 {
 public:
     float x = 0;

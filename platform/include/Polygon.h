@@ -7,7 +7,7 @@
 
 #include <vector>
 
-class BPolygon
+class VELMOOR_EXPORT BPolygon
 {
 public:
     BPolygon();

@@ -4,7 +4,7 @@
 
 #include <Menu.h>
 
-class BPopUpMenu : public BMenu
+class VELMOOR_EXPORT BPopUpMenu : public BMenu
 {
 public:
     explicit BPopUpMenu(const char* name, bool radioMode = true, bool labelFromMarked = true,

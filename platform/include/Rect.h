@@ -6,7 +6,7 @@
 #include <Point.h>
 #include <Size.h>
 
-class BRect
+class VELMOOR_EXPORT BRect
 {
 public:
     float left = 0;

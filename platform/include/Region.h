@@ -24,7 +24,7 @@ namespace velmoor {
 struct RegionAccess;
 }
 
-class BRegion
+class VELMOOR_EXPORT BRegion
 {
 public:
     BRegion();

@@ -43,7 +43,7 @@ struct version_info
     char long_info[256];
 };
 
-class BResources
+class VELMOOR_EXPORT BResources
 {
 public:
     BResources();

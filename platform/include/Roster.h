@@ -18,7 +18,7 @@ constexpr uint32 B_EXCLUSIVE_LAUNCH = 0x2;
 constexpr uint32 B_LAUNCH_MASK = 0x3;
 constexpr uint32 B_BACKGROUND_APP = 0x4;
 
-struct app_info
+struct VELMOOR_EXPORT app_info
 {
     app_info();
     ~app_info();
@@ -32,7 +32,7 @@ struct app_info
 };
 
 // be_roster is the one roster of the process; its calls may be made from any thread.
-class BRoster
+class VELMOOR_EXPORT BRoster
 {
 public:
     BRoster();
@@ -56,6 +56,6 @@ public:
     status_t FindApp(const char* mimeType, entry_ref* app) const;
 };
 
-extern const BRoster* be_roster;
+extern VELMOOR_EXPORT const BRoster* be_roster;
 
 #endif // _ROSTER_H

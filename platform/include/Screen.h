@@ -35,7 +35,7 @@ struct color_map
     uint8 index_map[32768];
 };
 
-class BScreen
+class VELMOOR_EXPORT BScreen
 {
 public:
     explicit BScreen(screen_id id = B_MAIN_SCREEN_ID);

@@ -13,7 +13,7 @@
 
 class BShape;
 
-class BShapeIterator
+class VELMOOR_EXPORT BShapeIterator
 {
 public:
     BShapeIterator();
@@ -28,7 +28,7 @@ public:
     status_t Iterate(const BShape* shape);
 };
 
-class BShape : public BArchivable
+class VELMOOR_EXPORT BShape : public BArchivable
 {
 public:
     BShape();

@@ -5,7 +5,7 @@
 
 #include <AbstractLayoutItem.h>
 
-class BSpaceLayoutItem : public BAbstractLayoutItem
+class VELMOOR_EXPORT BSpaceLayoutItem : public BAbstractLayoutItem
 {
 public:
     BSpaceLayoutItem(BSize minSize, BSize maxSize, BSize preferredSize, BAlignment alignment);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-class BStringList
+class VELMOOR_EXPORT BStringList
 {
 public:
     explicit BStringList(int32 count = 20);

@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <sys/types.h>
 
+// What the library offers programs: its classes and functions declared here are exported, and
+// everything else inside it stays private to it, so that the dynamic loader binds only these.
+#define VELMOOR_EXPORT __attribute__((visibility("default")))
+
 // A four-character code as 'ABCD' gives it (the first character in the highest byte), made from
 // a string: compilers warn of multi-character constants by default, in a user's build too.
 constexpr uint32_t B_FOUR_CHAR_CODE(const char (&code)[5])

@@ -15,7 +15,7 @@ namespace velmoor {
 class TextControlField;
 }
 
-class BTextControl : public BControl
+class VELMOOR_EXPORT BTextControl : public BControl
 {
 public:
     BTextControl(BRect frame, const char* name, const char* label, const char* text,

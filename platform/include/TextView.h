@@ -17,7 +17,7 @@
 
 class BMessageRunner;
 
-class BTextView : public BView
+class VELMOOR_EXPORT BTextView : public BView
 {
 public:
     BTextView(const char* name, uint32 flags = B_WILL_DRAW | B_NAVIGABLE | B_FRAME_EVENTS);

@@ -124,7 +124,7 @@ enum
     B_WAIT_FOR_RETRACE = 0x00000800,
 };
 
-class BView : public BHandler
+class VELMOOR_EXPORT BView : public BHandler
 {
 public:
     // For views placed by a layout: the frame is set by the layout.

@@ -87,7 +87,7 @@ enum
 constexpr uint32 B_CURRENT_WORKSPACE = 0;
 constexpr uint32 B_ALL_WORKSPACES = 0xffffffff;
 
-class BWindow : public BLooper
+class VELMOOR_EXPORT BWindow : public BLooper
 {
 public:
     BWindow(BRect frame, const char* title, window_type type, uint32 flags,

@@ -113,7 +113,7 @@ int32_t velmoor::StatusFromErrno(int error)
 
 // The platform's strerror: the texts of its status codes, and the C library's texts for the
 // system's errno values, so that every caller of strerror in the process keeps working.
-extern "C" char* strerror(int code) noexcept
+extern "C" VELMOOR_EXPORT char* strerror(int code) noexcept
 {
     for (const auto& entry : kErrorTexts) {
         if (entry.code == code)

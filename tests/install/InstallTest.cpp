@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -336,6 +337,91 @@ TEST_F(InstallTest, EveryPublicHeaderBuildsCleanlyInAStrictThirdPartyBuild)
     }
     auto [status, output] = build(path);
     EXPECT_EQ(status, 0) << output.substr(0, 4000);
+}
+
+// What a program can bind to in the installed library is what the installed headers mark
+// VELMOOR_EXPORT, and nothing of the platform's insides: the loader has no internal symbol to
+// look up. Besides, only the standard library's template instances (weak: one per program by
+// the language's rules), the platform's strerror and the linker's own markers.
+TEST_F(InstallTest, TheLibraryExportsWhatTheHeadersMarkAndNothingElse)
+{
+    std::set<std::string> marked;
+    const std::string macro = "VELMOOR_EXPORT";
+    auto identifierBefore = [](const std::string& text, size_t end) {
+        while (end > 0 && isspace(static_cast<unsigned char>(text[end - 1])))
+            end--;
+        size_t start = end;
+        while (start > 0 &&
+               (isalnum(static_cast<unsigned char>(text[start - 1])) || text[start - 1] == '_'))
+            start--;
+        return text.substr(start, end - start);
+    };
+    for (const auto& file : std::filesystem::directory_iterator(fPrefix + "/include/velmoor")) {
+        std::string text = ReadFile(file.path().string());
+        for (size_t at = text.find(macro); at != std::string::npos;
+             at = text.find(macro, at + macro.size())) {
+            size_t after = at + macro.size();
+            std::string before = text.substr(at >= 8 ? at - 8 : 0, at >= 8 ? 8 : at);
+            if (before.ends_with("#define "))
+                continue;
+            if (before.ends_with("class ") || before.ends_with("struct ")) {
+                size_t end = text.find_first_of(" :\n{;", after + 1);
+                marked.insert(text.substr(after + 1, end - after - 1));
+                continue;
+            }
+            // A function (its name is before the parenthesis) or a variable (before the ';').
+            size_t end = text.find_first_of("(;", after);
+            ASSERT_NE(end, std::string::npos) << file.path();
+            marked.insert(identifierBefore(text, end));
+        }
+    }
+    ASSERT_TRUE(marked.count("BView") && marked.count("OpenDisplay") && marked.count("be_app"))
+        << "the installed headers mark too little";
+
+    std::string symbols;
+    std::string library = fPrefix + "/" + LIBDIR + "/libvelmoor.so.1";
+    ASSERT_EQ(RunProgram({NM_PATH, "-D", "--defined-only", "-C", library}, &symbols), 0) << symbols;
+    const std::set<std::string> others = {"strerror", "__lsan_default_suppressions", "_edata",
+                                          "_end", "__bss_start"};
+    std::set<std::string> exported;
+    std::vector<std::string> unexpected;
+    std::istringstream lines(symbols);
+    for (std::string line; std::getline(lines, line);) {
+        // "0000000000012340 T BView::Draw(BRect)"
+        size_t typeAt = line.find(' ');
+        ASSERT_TRUE(typeAt != std::string::npos && typeAt + 3 < line.size()) << line;
+        char type = line[typeAt + 1];
+        std::string name = line.substr(typeAt + 3);
+        for (const char* prefix :
+             {"vtable for ", "typeinfo for ", "typeinfo name for ", "VTT for ",
+              "construction vtable for ", "non-virtual thunk to ", "virtual thunk to "}) {
+            if (name.starts_with(prefix))
+                name.erase(0, strlen(prefix));
+        }
+        // The outermost name: "BView" of "BView::Draw(BRect)", "OpenDisplay" of
+        // "velmoor::OpenDisplay(char const*)", "std" of "void std::deque<...>::...".
+        std::string qualified = name.substr(0, name.find_first_of("(<"));
+        qualified = qualified.substr(qualified.rfind(' ') + 1);
+        std::string owner = qualified.substr(0, qualified.find("::"));
+        if (owner == "velmoor")
+            owner = qualified.substr(strlen("velmoor::"), qualified.find("::", 9) - 9);
+        exported.insert(owner);
+        bool weak = type == 'W' || type == 'V' || type == 'u';
+        if (!marked.count(owner) && !others.count(owner) && !(owner == "std" && weak))
+            unexpected.push_back(line);
+    }
+    std::string listed;
+    for (size_t i = 0; i < unexpected.size() && i < 20; i++)
+        listed += "\n" + unexpected[i];
+    EXPECT_TRUE(unexpected.empty())
+        << unexpected.size() << " symbols not of the public API:" << listed;
+
+    std::string missing;
+    for (const std::string& name : marked) {
+        if (!exported.count(name))
+            missing += " " + name;
+    }
+    EXPECT_TRUE(missing.empty()) << "marked but not exported:" << missing;
 }
 
 // The install manifest lists every file the installation holds, the launcher entries and the

@@ -538,7 +538,7 @@ float FontFace::StringWidth(const char* text, int32 length) const
 #if defined(__SANITIZE_ADDRESS__) || defined(VELMOOR_ADDRESS_SANITIZER)
 // fontconfig keeps a little memory for the life of the process (it is freed only by a FcFini()
 // that no program calls): not a leak of ours, so the leak checker is told to ignore it.
-extern "C" const char* __lsan_default_suppressions()
+extern "C" VELMOOR_EXPORT const char* __lsan_default_suppressions()
 {
     return "leak:libfontconfig.so\n";
 }
