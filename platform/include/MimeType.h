@@ -94,6 +94,7 @@ private:
 // executable's path, its application flags and its supported types, so that it counts as a
 // supporting application of those types. Without force, a program whose entry already names
 // the same unchanged file is skipped. The work is always done before the call returns.
-VELMOOR_EXPORT status_t create_app_meta_mime(const char* path, int recursive, int synchronous, int force);
+VELMOOR_EXPORT status_t create_app_meta_mime(const char* path, int recursive, int synchronous,
+                                             int force);
 
 #endif // _MIME_TYPE_H

@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <dirent.h>
-#include <dlfcn.h>
 #include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -349,9 +348,7 @@ TEST(MimeType, InstallationDatabaseLiesUnderTheUsers)
 {
     TestEnvironment env;
     const std::string stage = env.Root() + "/stage";
-    Dl_info info;
-    ASSERT_NE(dladdr(reinterpret_cast<void*>(&create_app_meta_mime), &info), 0);
-    ASSERT_TRUE(CopyFile(info.dli_fname, stage + "/lib/libvelmoor.so.1"));
+    ASSERT_TRUE(CopyFile(VELMOOR_LIBRARY_PATH, stage + "/lib/libvelmoor.so.1"));
     ASSERT_TRUE(CopyFile(MIME_PROBE_PATH, stage + "/bin/mime_probe"));
     const std::string probe = stage + "/bin/mime_probe";
     env.Set("LD_LIBRARY_PATH", (stage + "/lib").c_str());

@@ -13,7 +13,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
 #include <elf.h>
 #include <unistd.h>
 
@@ -207,9 +206,7 @@ TEST(Resources, DamagedOrMissingResourcesGiveAnError)
     }
 
     // An executable without resources: the platform library itself.
-    Dl_info info;
-    ASSERT_NE(dladdr(reinterpret_cast<void*>(&velmoor::ParseResourceSection), &info), 0);
-    BFile library(info.dli_fname, B_READ_ONLY);
+    BFile library(VELMOOR_LIBRARY_PATH, B_READ_ONLY);
     BResources none(&library);
     EXPECT_EQ(none.InitCheck(), B_ENTRY_NOT_FOUND);
 
