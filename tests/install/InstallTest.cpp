@@ -392,9 +392,10 @@ TEST_F(InstallTest, TheLibraryExportsWhatTheHeadersMarkAndNothingElse)
         ASSERT_TRUE(typeAt != std::string::npos && typeAt + 3 < line.size()) << line;
         char type = line[typeAt + 1];
         std::string name = line.substr(typeAt + 3);
-        for (const char* prefix :
-             {"vtable for ", "typeinfo for ", "typeinfo name for ", "VTT for ",
-              "construction vtable for ", "non-virtual thunk to ", "virtual thunk to "}) {
+        // What a symbol stands for ("__odr_asan.": the address sanitizer's mark of a variable).
+        for (const char* prefix : {"vtable for ", "typeinfo for ", "typeinfo name for ", "VTT for ",
+                                   "construction vtable for ", "non-virtual thunk to ",
+                                   "virtual thunk to ", "__odr_asan."}) {
             if (name.starts_with(prefix))
                 name.erase(0, strlen(prefix));
         }
