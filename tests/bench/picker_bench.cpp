@@ -1,7 +1,8 @@
 // How fast each picker program answers a client and what it costs, on a private X server:
 // from the client's launch call to 'open' arriving and to the panel mapped and painted in full
 // (watched from outside, through DAMAGE on the root window), from a press in its picker view
-// to the client's receipt of the change, and the picker's peak resident memory. Beside them,
+// to the client's receipt of the change, the picker's peak resident memory, and its unique
+// memory (the pages only it maps) once painted and after the presses. Beside them,
 // in the same run and interleaved with them, the same start-to-painted time and peak memory
 // of a minimal GTK 3 program that opens a GtkColorChooserDialog. Printed as medians and as
 // ratios to Tintbar, the first picker, and to the GTK program. Also beside them: a bare xcb
@@ -10,7 +11,10 @@
 //
 // A picker is one row of kPickers (and one name in picker_bench.cmake).
 //
-//     picker_bench [ROUNDS]
+// With --mappings, each picker's private pages once painted are also listed mapping by
+// mapping (from the first counted round), largest first.
+//
+//     picker_bench [ROUNDS] [--mappings]
 #include "ColorPickerPanel.h"
 #include "ColorPickerProtocol.h"
 #include "Tintbar.h"
@@ -48,6 +52,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <spawn.h>
 #include <string>
@@ -164,6 +169,129 @@ int64 PrivateBytes(pid_t pid)
         }
     }
     return found ? total : -1;
+}
+
+// One mapping's private pages, as smaps lists them.
+struct PrivateMapping
+{
+    uint64 start = 0;
+    uint64 end = 0;
+    std::string permissions;
+    std::string name;
+    int64 size = 0; // KiB
+    int64 clean = 0;
+    int64 dirty = 0;
+};
+
+bool Anonymous(const PrivateMapping& mapping)
+{
+    return mapping.name.empty();
+}
+
+std::string FileName(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    return path[0] == '/' && slash != std::string::npos ? path.substr(slash + 1) : path;
+}
+
+// What an anonymous mapping most likely holds, from its neighbours: a thread's stack lies above
+// its guard page, a thread's malloc arena is the start of a 64 MiB reservation, and the
+// mapping right after a library's writable data is that library's zero-initialized data.
+std::string AnonymousKind(const std::vector<PrivateMapping>& all, size_t i)
+{
+    const PrivateMapping& mapping = all[i];
+    const PrivateMapping* before = i > 0 ? &all[i - 1] : nullptr;
+    const PrivateMapping* after = i + 1 < all.size() ? &all[i + 1] : nullptr;
+    if (after != nullptr && Anonymous(*after) && after->permissions == "---p" &&
+        after->start == mapping.end && mapping.start % (64 << 20) == 0)
+        return "(a thread's malloc arena)";
+    if (before != nullptr && Anonymous(*before) && before->permissions == "---p" &&
+        before->end == mapping.start && before->end - before->start <= 64 * 1024)
+        return "(a thread's stack and its TLS)";
+    if (before != nullptr && !Anonymous(*before) && before->name[0] == '/' &&
+        before->permissions == "rw-p" && before->end == mapping.start)
+        return "(zeroed data of " + FileName(before->name) + ")";
+    return "(anonymous)";
+}
+
+// The mappings of a process that hold private pages, largest first.
+std::vector<PrivateMapping> PrivateMappings(pid_t pid)
+{
+    std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
+    std::vector<PrivateMapping> all;
+    std::string line;
+    while (std::getline(smaps, line)) {
+        unsigned long long start = 0, end = 0;
+        char permissions[8];
+        int consumed = 0;
+        if (sscanf(line.c_str(), "%llx-%llx %7s %*s %*s %*s%n", &start, &end, permissions,
+                   &consumed) == 3 &&
+            consumed > 0) {
+            PrivateMapping mapping;
+            mapping.start = start;
+            mapping.end = end;
+            mapping.permissions = permissions;
+            size_t name = line.find_first_not_of(' ', static_cast<size_t>(consumed));
+            mapping.name = name == std::string::npos ? "" : line.substr(name);
+            all.push_back(mapping);
+            continue;
+        }
+        size_t colon = line.find(':');
+        if (all.empty() || colon == std::string::npos)
+            continue;
+        int64 value = std::atoll(line.c_str() + colon + 1);
+        std::string key = line.substr(0, colon);
+        if (key == "Size")
+            all.back().size = value;
+        else if (key == "Private_Clean")
+            all.back().clean = value;
+        else if (key == "Private_Dirty")
+            all.back().dirty = value;
+    }
+    std::vector<PrivateMapping> held;
+    for (size_t i = 0; i < all.size(); i++) {
+        if (all[i].clean + all[i].dirty == 0)
+            continue;
+        held.push_back(all[i]);
+        held.back().name = Anonymous(all[i]) ? AnonymousKind(all, i) : FileName(all[i].name);
+    }
+    std::sort(held.begin(), held.end(), [](const PrivateMapping& a, const PrivateMapping& b) {
+        return a.clean + a.dirty > b.clean + b.dirty;
+    });
+    return held;
+}
+
+void PrintMappings(const char* name, const std::vector<PrivateMapping>& mappings)
+{
+    int64 total = 0;
+    for (const PrivateMapping& mapping : mappings)
+        total += mapping.clean + mapping.dirty;
+    printf("  %s: private pages once painted, %lld KiB in %zu mappings\n", name,
+           static_cast<long long>(total), mappings.size());
+    printf("    %7s %7s %7s  %-4s  %s\n", "private", "dirty", "size", "perm", "mapping (KiB)");
+    // The small ones are summed by kind: each library's pages are mostly its relocated and
+    // writable data, a page or two each.
+    constexpr int64 kListed = 12;
+    int64 libraries = 0, others = 0;
+    size_t libraryCount = 0, otherCount = 0;
+    for (const PrivateMapping& mapping : mappings) {
+        int64 held = mapping.clean + mapping.dirty;
+        if (held >= kListed) {
+            printf("    %7lld %7lld %7lld  %-4s  %s\n", static_cast<long long>(held),
+                   static_cast<long long>(mapping.dirty), static_cast<long long>(mapping.size),
+                   mapping.permissions.c_str(), mapping.name.c_str());
+        } else if (mapping.name.find(".so") != std::string::npos) {
+            libraries += held;
+            libraryCount++;
+        } else {
+            others += held;
+            otherCount++;
+        }
+    }
+    printf("    %7lld  in %zu smaller mappings of shared libraries\n",
+           static_cast<long long>(libraries), libraryCount);
+    printf("    %7lld  in %zu other smaller mappings\n", static_cast<long long>(others),
+           otherCount);
 }
 
 // The process's /proc stat line; empty once it has gone. A process that goes while the file is
@@ -295,16 +423,25 @@ const Picker kPickers[] = {
 
 struct Figures
 {
-    std::vector<double> open;    // ms from the launch call
-    std::vector<double> painted; // ms from the launch call
-    std::vector<double> change;  // us from the press to the client's receipt
-    std::vector<double> memory;  // MiB, peak resident
-    std::vector<double> unique;  // MiB, private pages once painted
+    std::vector<double> open;               // ms from the launch call
+    std::vector<double> painted;            // ms from the launch call
+    std::vector<double> change;             // us from the press to the client's receipt
+    std::vector<double> memory;             // MiB, peak resident
+    std::vector<double> unique;             // MiB, private pages once painted
+    std::vector<double> uniqueAfterPresses; // MiB, private pages after the presses
+    std::vector<PrivateMapping> mappings;   // of the first round measured, when asked for
     int failures = 0;
 };
 
+enum class Mappings
+{
+    kSkip,
+    kList
+};
+
 void RunPickerRound(velmoor::test::DisplayServer& server, Client* client, const Picker& picker,
-                    const std::vector<BPoint>& presses, int round, Figures* figures)
+                    const std::vector<BPoint>& presses, int round, Mappings mappings,
+                    Figures* figures)
 {
     client->Reset();
     PaintWatch watch(server.Display().c_str());
@@ -334,6 +471,8 @@ void RunPickerRound(velmoor::test::DisplayServer& server, Client* client, const 
     figures->open.push_back((open - start) / 1000.0);
     figures->painted.push_back((paint.painted - start) / 1000.0);
     figures->unique.push_back(PrivateBytes(team) / 1048576.0);
+    if (mappings == Mappings::kList && figures->mappings.empty())
+        figures->mappings = PrivateMappings(team);
 
     // The reports of the first color come first.
     if (picker.initialReports > 0)
@@ -360,6 +499,7 @@ void RunPickerRound(velmoor::test::DisplayServer& server, Client* client, const 
     }
 
     figures->memory.push_back(PeakResident(team) / 1048576.0);
+    figures->uniqueAfterPresses.push_back(PrivateBytes(team) / 1048576.0);
     client->Server().SendMessage(kCloseConnection);
     client->WaitFor(kServerQuitting);
     bigtime_t deadline = system_time() + kTimeout;
@@ -430,9 +570,14 @@ std::string FontCachePath()
 
 int main(int argc, char** argv)
 {
-    int rounds = argc > 1 ? atoi(argv[1]) : 15;
-    if (rounds < 1)
-        rounds = 15;
+    int rounds = 15;
+    Mappings mappings = Mappings::kSkip;
+    for (int i = 1; i < argc; i++) {
+        if (std::string(argv[i]) == "--mappings")
+            mappings = Mappings::kList;
+        else if (atoi(argv[i]) > 0)
+            rounds = atoi(argv[i]);
+    }
 
     // The panels' layouts are measured here first, without a display.
     unsetenv("DISPLAY");
@@ -481,14 +626,15 @@ int main(int argc, char** argv)
     // The first round of each warms the caches and is not counted.
     for (int round = 0; round <= rounds; round++) {
         for (size_t i = 0; i < kPickerCount; i++) {
-            RunPickerRound(server, client, kPickers[i], presses[i], round,
+            RunPickerRound(server, client, kPickers[i], presses[i], round, mappings,
                            round == 0 ? &warmPickers[i] : &pickers[i]);
         }
         RunGtkRound(server, round == 0 ? &warmGtk : &gtk);
         RunBareRound(server, round == 0 ? &warmBare : &bare);
         if (round > 0) {
             unlink(FontCachePath().c_str());
-            RunPickerRound(server, client, kPickers[0], presses[0], round, &coldFonts);
+            RunPickerRound(server, client, kPickers[0], presses[0], round, Mappings::kSkip,
+                           &coldFonts);
         }
     }
 
@@ -516,6 +662,8 @@ int main(int argc, char** argv)
                Median(figures.memory));
         printf("  %-9s unique memory once painted                %8.2f MiB\n", name,
                Median(figures.unique));
+        printf("  %-9s unique memory after the presses           %8.2f MiB\n", name,
+               Median(figures.uniqueAfterPresses));
     }
     for (size_t i = 1; i < kPickerCount; i++) {
         printf("  ratio %s / Tintbar: open %.2f, painted %.2f, press %.2f, memory %.2f\n",
@@ -548,6 +696,8 @@ int main(int argc, char** argv)
 #else
     printf("  GTK 3 row skipped: gtk+-3.0 was not found when this was built (libgtk-3-dev)\n");
 #endif
+    for (size_t i = 0; i < kPickerCount && mappings == Mappings::kList; i++)
+        PrintMappings(kPickers[i].name, pickers[i].mappings);
     for (size_t i = 0; i < kPickerCount; i++) {
         if (pickers[i].failures > 0)
             printf("  failed rounds or changes: %s %d\n", kPickers[i].name, pickers[i].failures);
