@@ -16,6 +16,7 @@
 #include <SupportDefs.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace velmoor {
@@ -34,6 +35,35 @@ struct Frame
 // Replaces the contents of frame with the frame for message to that target.
 status_t EncodeFrame(uint64 incarnation, int32 looperToken, int32 handlerToken,
                      const BMessage& message, std::vector<char>* frame);
+
+// Leaves new elements uninitialized: room reserved for a read is written by the read, and
+// zero-filling it first would make every page of it resident whether or not bytes come.
+template <typename T>
+struct UninitializedAllocator : std::allocator<T>
+{
+    template <typename U>
+    struct rebind
+    {
+        using other = UninitializedAllocator<U>;
+    };
+
+    UninitializedAllocator() = default;
+    template <typename U>
+    UninitializedAllocator(const UninitializedAllocator<U>&)
+    {
+    }
+
+    template <typename U>
+    void construct(U* at)
+    {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* at, Args&&... args)
+    {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
 
 class FrameReader
 {
@@ -56,7 +86,7 @@ public:
     size_t Buffered() const { return fEnd - fStart; }
 
 private:
-    std::vector<char> fBuffer;
+    std::vector<char, UninitializedAllocator<char>> fBuffer;
     size_t fStart = 0; // first byte not yet handed out
     size_t fEnd = 0;   // end of the bytes received
     bool fMalformed = false;
