@@ -4,6 +4,7 @@
 #include <Message.h>
 
 #include "app/ApplicationWindows.h"
+#include "app/ProcessMemory.h"
 
 #include <algorithm>
 #include <mutex>
@@ -107,6 +108,9 @@ void BApplication::DispatchMessage(BMessage* message, BHandler* handler)
         case B_QUIT_REQUESTED:
             if (QuitRequested())
                 Quit();
+            return;
+        case velmoor::kMsgReleaseStartupMemory:
+            velmoor::ReleaseApplicationStartupMemory();
             return;
         default:
             break;

@@ -9,6 +9,7 @@
 
 #include "app/ApplicationWindows.h"
 #include "app/LooperQueue.h"
+#include "app/ProcessMemory.h"
 #include "interface/Backend.h"
 #include "interface/MemoryBackend.h"
 #include "interface/Monitors.h"
@@ -238,14 +239,18 @@ void WindowPrivate::_HandleShow()
     BRegion all(fTop->Bounds());
     fPending.Include(&all);
     _HandleUpdate();
-    std::lock_guard<std::mutex> lock(fShowMutex);
-    if (fShowLevel <= 0 && !fMapped) {
+    {
+        std::lock_guard<std::mutex> lock(fShowMutex);
+        if (fShowLevel > 0 || fMapped)
+            return;
         fBackend->Map();
         fMapped = true;
         // The icon is drawn once the first picture is on the screen, which it must not hold
         // up: the server's exposure of the new window comes after this.
         fIconPending = true;
     }
+    // The first picture is on its way to the screen: what only start-up needed can go.
+    ReleaseStartupMemory();
 }
 
 void WindowPrivate::_PostIconOnce()

@@ -1,0 +1,69 @@
+#include "app/ProcessMemory.h"
+
+#include "app/ApplicationWindows.h"
+
+#include <atomic>
+#include <cstdint>
+#include <malloc.h>
+#include <pthread.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace velmoor {
+
+namespace {
+
+// The pages just below the caller's frame stay: the calls that release run there.
+constexpr uintptr_t kKeptBelowFrame = 16 * 1024;
+
+// One heap for every thread. The platform's threads (each window's, the display's, the
+// transport's) would otherwise each take an arena of their own, and the pages each touched,
+// and the free room each keeps, would stay apart; a thread's small blocks still come from its
+// own cache without the heap's lock.
+[[gnu::constructor]] void SetUpAllocator()
+{
+    mallopt(M_ARENA_MAX, 1);
+}
+
+std::atomic<bool> sStartupReleased{false};
+
+} // namespace
+
+void ReleaseUnusedStack()
+{
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) != 0)
+        return;
+    void* base = nullptr;
+    size_t size = 0;
+    int got = pthread_attr_getstack(&attributes, &base, &size);
+    pthread_attr_destroy(&attributes);
+    if (got != 0 || base == nullptr)
+        return;
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t frame = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    uintptr_t low = (reinterpret_cast<uintptr_t>(base) + page - 1) & ~(page - 1);
+    if (frame < low + kKeptBelowFrame)
+        return;
+    uintptr_t high = (frame - kKeptBelowFrame) & ~(page - 1);
+    // The main thread's stack is reported down to its limit, below the pages mapped so far:
+    // the advice still reaches every mapped page in the range (the call then says ENOMEM).
+    if (high > low)
+        madvise(reinterpret_cast<void*>(low), high - low, MADV_DONTNEED);
+}
+
+void ReleaseStartupMemory()
+{
+    if (sStartupReleased.exchange(true))
+        return;
+    ReleaseUnusedStack();
+    CurrentApplicationMessenger().SendMessage(kMsgReleaseStartupMemory);
+}
+
+void ReleaseApplicationStartupMemory()
+{
+    ReleaseUnusedStack();
+    malloc_trim(0);
+}
+
+} // namespace velmoor

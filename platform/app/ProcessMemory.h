@@ -1,0 +1,30 @@
+// What a process of the platform keeps resident once it has started. The allocator is set up
+// when the library loads, before any thread of the platform allocates; start-up's leftovers
+// (stack pages its deepest calls touched, free pages inside the heap) are given back once the
+// first window's first picture is on the screen.
+#ifndef VELMOOR_APP_PROCESS_MEMORY_H
+#define VELMOOR_APP_PROCESS_MEMORY_H
+
+#include <SupportDefs.h>
+
+namespace velmoor {
+
+// Handled by the application's looper: give back its thread's unused stack and the heap's
+// free pages.
+constexpr uint32 kMsgReleaseStartupMemory = '_RSM';
+
+// Called in the thread of a window once its first picture is shown; only the first call in a
+// process does anything. Gives back this thread's unused stack pages and asks the application
+// thread to do the same for its own.
+void ReleaseStartupMemory();
+
+// In the application's thread, for kMsgReleaseStartupMemory.
+void ReleaseApplicationStartupMemory();
+
+// The calling thread's stack pages below the frames now in use, given back to the system; they
+// read as zero if the thread grows into them again.
+void ReleaseUnusedStack();
+
+} // namespace velmoor
+
+#endif // VELMOOR_APP_PROCESS_MEMORY_H
