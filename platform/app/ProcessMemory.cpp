@@ -60,6 +60,12 @@ void ReleaseStartupMemory()
     CurrentApplicationMessenger().SendMessage(kMsgReleaseStartupMemory);
 }
 
+void ReleaseWindowStartupMemory()
+{
+    ReleaseUnusedStack();
+    malloc_trim(0);
+}
+
 void ReleaseApplicationStartupMemory()
 {
     ReleaseUnusedStack();

@@ -1,7 +1,7 @@
 // What a process of the platform keeps resident once it has started. The allocator is set up
 // when the library loads, before any thread of the platform allocates; start-up's leftovers
-// (stack pages its deepest calls touched, free pages inside the heap) are given back once the
-// first window's first picture is on the screen.
+// (stack pages its deepest calls touched, free pages inside the heap) are given back as the
+// first window shows its first picture and again once each window has finished starting.
 #ifndef VELMOOR_APP_PROCESS_MEMORY_H
 #define VELMOOR_APP_PROCESS_MEMORY_H
 
@@ -17,6 +17,10 @@ constexpr uint32 kMsgReleaseStartupMemory = '_RSM';
 // process does anything. Gives back this thread's unused stack pages and asks the application
 // thread to do the same for its own.
 void ReleaseStartupMemory();
+
+// Called in the thread of a window once its start is over (its first pictures drawn, its icon
+// set): gives back this thread's unused stack pages and the heap's free pages.
+void ReleaseWindowStartupMemory();
 
 // In the application's thread, for kMsgReleaseStartupMemory.
 void ReleaseApplicationStartupMemory();

@@ -625,8 +625,12 @@ bool WindowPrivate::Dispatch(BMessage* message)
         _HandleQuitAsked(message);
         return true;
     case kMsgSetIcon:
-        if (!(fFlags & kPopupWindowFlag) && !ApplicationIcon().empty())
-            fBackend->SetIcon(ApplicationIcon());
+        if (!(fFlags & kPopupWindowFlag)) {
+            if (!ApplicationIcon().empty())
+                fBackend->SetIcon(ApplicationIcon());
+            // The window's start is over: its first pictures are drawn and its icon is set.
+            ReleaseWindowStartupMemory();
+        }
         return true;
     case kMsgDragEnded:
         // The drag took the release: the press is over.
