@@ -77,10 +77,12 @@ endfunction()
 # How the shared library is built so that a program starts quickly: it exports only its public
 # API (hidden visibility, the public headers mark what is exported with VELMOOR_EXPORT); calls
 # and vtable entries inside the library bind to the library itself at link time instead of
-# through the dynamic loader's symbol lookup (functions only: an exported variable a program
-# uses keeps its one copy, which copy relocations need); sections and libraries nothing uses
-# are left out. The library stays shared and the C++ runtime with it. Either list given empty
-# on the command line (-DVELMOOR_LIBRARY_LINK_OPTIONS=) builds without, to measure against.
+# through the dynamic loader's symbol lookup (functions only: a program reads be_app from its
+# own copy relocation, which the library must write, so plain -Bsymbolic breaks it); sections
+# and libraries nothing uses are left out. Binding stays lazy: -z now, resolving the calls out
+# of the library at load, made a picker's exec to main about 4 % slower. The library stays
+# shared and the C++ runtime with it. Either list given empty on the command line
+# (-DVELMOOR_LIBRARY_LINK_OPTIONS=) builds without, to measure against.
 if(NOT DEFINED VELMOOR_LIBRARY_COMPILE_OPTIONS)
     set(VELMOOR_LIBRARY_COMPILE_OPTIONS -fvisibility=hidden -fvisibility-inlines-hidden
         -fno-semantic-interposition -ffunction-sections -fdata-sections)
