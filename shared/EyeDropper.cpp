@@ -10,8 +10,8 @@
 #include <new>
 
 EyeDropper::EyeDropper(BMessage* message)
-    : BControl("eye dropper", "", message, B_WILL_DRAW), fIcon(_FetchIcon("eyedropper")),
-      fColorIcon(_FetchIcon("eyedropper_color")), fMouseDown(false), fPressed(false)
+    : BControl("eye dropper", "", message, B_WILL_DRAW), fIcon(nullptr), fColorIcon(nullptr),
+      fMouseDown(false), fPressed(false)
 {
     SetExplicitSize(BSize(16, 16));
     SetExplicitAlignment(BAlignment(B_ALIGN_HORIZONTAL_CENTER, B_ALIGN_VERTICAL_CENTER));
@@ -50,7 +50,9 @@ BBitmap* EyeDropper::_FetchIcon(const char* name)
 
 void EyeDropper::Draw(BRect)
 {
-    BBitmap* icon = fPressed ? fColorIcon : fIcon;
+    BBitmap*& icon = fPressed ? fColorIcon : fIcon;
+    if (icon == nullptr)
+        icon = _FetchIcon(fPressed ? "eyedropper_color" : "eyedropper");
     if (icon != nullptr)
         DrawBitmap(icon, BPoint(0, 0));
 }

@@ -25,6 +25,7 @@ private:
     // The named icon ("eyedropper" or "eyedropper_color") at 17 x 17 with alpha, or null.
     static BBitmap* _FetchIcon(const char* name);
 
+    // Each icon is rendered the first time it is drawn: the pressed one may never be.
     BBitmap* fIcon;      // at rest
     BBitmap* fColorIcon; // pressed
     bool fMouseDown;     // from a press on the button until its release

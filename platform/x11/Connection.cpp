@@ -681,17 +681,46 @@ int32 Connection::_CountClicks(uint8 button, xcb_timestamp_t time, int32 x, int3
     return fClicks;
 }
 
+namespace {
+
+// The events that carry keys or the modifiers of a press or a move, or that come once a
+// window may have the keys. A window mapped under the pointer is entered at once: the
+// crossing takes its modifiers from the event's state until then.
+bool NeedsKeyboard(uint8 type)
+{
+    switch (type) {
+    case XCB_KEY_PRESS:
+    case XCB_KEY_RELEASE:
+    case XCB_BUTTON_PRESS:
+    case XCB_BUTTON_RELEASE:
+    case XCB_MOTION_NOTIFY:
+    case XCB_FOCUS_IN:
+    case XCB_FOCUS_OUT:
+    case XCB_CLIENT_MESSAGE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 void Connection::_EventLoop()
 {
-    // The keyboard libraries are loaded and the keymap built here rather than when the display
-    // opens, so a program's first window is laid out and drawn meanwhile; no key event is read
-    // before it is ready.
-    fKeyboardReady = fKeyboard.Init(fConnection) && fKeyboard.LoadKeymap();
+    // The keyboard libraries are loaded and the keymap built here, before the first event that
+    // needs them, rather than when the display opens: until a window has the pointer or the
+    // focus they would only compete with its first picture, in this process and in the
+    // server. No key event is read before they are ready.
+    bool keyboardLoaded = false;
     for (;;) {
         Reply<xcb_generic_event_t> event(xcb_wait_for_event(fConnection));
         if (event == nullptr) {
             _ConnectionLost();
             return;
+        }
+        if (!keyboardLoaded && NeedsKeyboard(event->response_type & 0x7f)) {
+            keyboardLoaded = true;
+            fKeyboardReady = fKeyboard.Init(fConnection) && fKeyboard.LoadKeymap();
         }
         fHandledSequence.store(event->full_sequence);
         _Dispatch(event.get());

@@ -554,29 +554,56 @@ status_t HostWindow::ResizeBuffer(int32 width, int32 height)
 {
     width = DeviceOf(std::max(1, width), fScale);
     height = DeviceOf(std::max(1, height), fScale);
-    if (fBuffer.bits != nullptr && fBuffer.width == width && fBuffer.height == height)
+    if (fBuffer.bits == nullptr) {
+        fFirstWidth = width;
+        fFirstHeight = height;
+        return B_OK;
+    }
+    if (fBuffer.width == width && fBuffer.height == height)
         return B_OK;
     WaitForPresent();
     size_t size = size_t(width) * size_t(height) * 4;
     size_t capacity = fSegment.IsValid() ? fSegment.Size() : fPlainMemory.size();
     // A window being resized by hand keeps its memory while the new size fits, and grows it
-    // with some room to spare; the first buffer is exactly the window's size.
-    if (fBuffer.bits == nullptr || size > capacity) {
-        size_t allocation = fBuffer.bits == nullptr ? size : size + size / 4;
+    // with some room to spare.
+    if (size > capacity) {
         _FreeBuffer();
-        if (fConnection->HasShm() && fSegment.Create(fConnection->Xcb(), allocation)) {
-            fBuffer.bits = fSegment.Address();
-        } else {
-            fPlainMemory.resize(allocation);
-            fBuffer.bits = fPlainMemory.data();
-        }
+        _MakeBuffer(size + size / 4);
     }
+    _SetBufferSize(width, height);
+    return B_OK;
+}
+
+PixelBuffer* HostWindow::Buffer()
+{
+    if (fBuffer.bits == nullptr) {
+        // The first image is exactly the window's size.
+        _MakeBuffer(size_t(fFirstWidth) * size_t(fFirstHeight) * 4);
+        _SetBufferSize(fFirstWidth, fFirstHeight);
+    }
+    return &fBuffer;
+}
+
+void HostWindow::_MakeBuffer(size_t allocation)
+{
+    // The server's answer to the attach is read at the first presentation, by which time it
+    // has come: the image is drawn meanwhile.
+    if (fConnection->HasShm() &&
+        fSegment.Create(fConnection->Xcb(), allocation, AttachCheck::kLater)) {
+        fBuffer.bits = fSegment.Address();
+    } else {
+        fPlainMemory.resize(allocation);
+        fBuffer.bits = fPlainMemory.data();
+    }
+}
+
+void HostWindow::_SetBufferSize(int32 width, int32 height)
+{
     fBuffer.width = width;
     fBuffer.height = height;
     fBuffer.bytesPerRow = width * 4;
     fBuffer.space = B_RGB32;
     fBuffer.scale = fScale;
-    return B_OK;
 }
 
 void HostWindow::WaitForPresent()
@@ -596,6 +623,8 @@ void HostWindow::Present(const BRegion& region)
     if (fBuffer.bits == nullptr)
         return;
     xcb_connection_t* c = fConnection->Xcb();
+    // A segment the server refused is presented like plain memory.
+    bool canShare = fSegment.IsValid() && fSegment.IsAttached();
     const clipping_rect image = {0, 0, fBuffer.width - 1, fBuffer.height - 1};
     auto device = [&](int32 i) {
         clipping_rect r = region.RectAtInt(i);
@@ -614,7 +643,7 @@ void HostWindow::Present(const BRegion& region)
         if (!IsEmpty(r))
             bytes += size_t(r.right - r.left + 1) * size_t(r.bottom - r.top + 1) * 4;
     }
-    bool shared = fSegment.IsValid() && bytes > kCopiedPresentLimit;
+    bool shared = canShare && bytes > kCopiedPresentLimit;
     bool sent = false;
     for (int32 i = 0; i < region.CountRects(); i++) {
         clipping_rect r = device(i);

@@ -46,7 +46,7 @@ public:
     void Minimize(Minimizing minimizing) override;
     void MoveTo(int32 x, int32 y) override;
     void ResizeTo(int32 width, int32 height) override;
-    PixelBuffer* Buffer() override { return &fBuffer; }
+    PixelBuffer* Buffer() override;
     status_t ResizeBuffer(int32 width, int32 height) override;
     void WaitForPresent() override;
     void Present(const BRegion& region) override;
@@ -69,6 +69,8 @@ private:
     void _SetNetState();
     void _PresentPlain(const clipping_rect& r);
     void _FreeBuffer();
+    void _MakeBuffer(size_t allocation);
+    void _SetBufferSize(int32 width, int32 height);
     // Keeps a pair of logical values (position or size) in device pixels under fMutex, in the
     // fields given, and asks the server for them: mask names the pair.
     void _Configure(uint16 mask, int32 first, int32 second, int32* keptFirst, int32* keptSecond);
@@ -98,6 +100,10 @@ private:
     std::atomic<bool> fReparented{false};
 
     PixelBuffer fBuffer;
+    // The size of the first image, made when it is first drawn into: a window resized by its
+    // layout before it is shown makes its image once, at the size it shows with.
+    int32 fFirstWidth = 1;
+    int32 fFirstHeight = 1;
     ShmSegment fSegment;
     std::vector<uint8> fPlainMemory;
     std::vector<uint8> fBand;

@@ -12,7 +12,7 @@ ShmSegment::~ShmSegment()
     Destroy();
 }
 
-bool ShmSegment::Create(xcb_connection_t* connection, size_t size)
+bool ShmSegment::Create(xcb_connection_t* connection, size_t size, AttachCheck check)
 {
     Destroy();
     if (size == 0)
@@ -26,25 +26,49 @@ bool ShmSegment::Create(xcb_connection_t* connection, size_t size)
         return false;
     }
     xcb_shm_seg_t segment = xcb_generate_id(connection);
-    Reply<xcb_generic_error_t> error(
-        xcb_request_check(connection, xcb_shm_attach_checked(connection, segment, id, 0)));
-    // Once the server holds it (or failed to), the segment goes when the last user detaches.
-    shmctl(id, IPC_RMID, nullptr);
-    if (error != nullptr) {
-        shmdt(address);
-        return false;
-    }
+    xcb_void_cookie_t attach = xcb_shm_attach_checked(connection, segment, id, 0);
     fConnection = connection;
     fAddress = static_cast<uint8*>(address);
     fSize = size;
     fSegment = segment;
     fAttached = true;
+    fPendingAttach = attach;
+    fPendingId = id;
+    if (check == AttachCheck::kLater) {
+        fPendingSync = xcb_get_input_focus(connection);
+        xcb_flush(connection);
+        return true;
+    }
+    if (!IsAttached()) {
+        shmdt(address);
+        fAddress = nullptr;
+        fSize = 0;
+        fSegment = 0;
+        return false;
+    }
     return true;
+}
+
+bool ShmSegment::IsAttached()
+{
+    if (fPendingId >= 0) {
+        if (fPendingSync.sequence != 0) {
+            Reply<xcb_get_input_focus_reply_t>(
+                xcb_get_input_focus_reply(fConnection, fPendingSync, nullptr));
+            fPendingSync = {0};
+        }
+        Reply<xcb_generic_error_t> error(xcb_request_check(fConnection, fPendingAttach));
+        // Once the server holds it (or failed to), the segment goes when the last user detaches.
+        shmctl(fPendingId, IPC_RMID, nullptr);
+        fPendingId = -1;
+        fAttached = error == nullptr;
+    }
+    return fAttached;
 }
 
 void ShmSegment::DetachFromServer()
 {
-    if (!fAttached)
+    if (!IsAttached())
         return;
     xcb_shm_detach(fConnection, fSegment);
     xcb_flush(fConnection);

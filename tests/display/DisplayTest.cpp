@@ -886,6 +886,38 @@ TEST(DisplaySharedMemoryTest, WindowsDrawWithoutSharedMemory)
     EXPECT_TRUE(server.WaitForPixel(549, 449, [](Rgb c) { return c == kProbeColor; }));
 }
 
+// A server that has the extension but cannot see the program's segment (the program lives in
+// an IPC namespace of its own) refuses the attach; the pictures then go through the socket,
+// the first one and those after it.
+TEST(DisplaySharedMemoryTest, WindowsDrawWhenTheServerCannotSeeTheirSegment)
+{
+    if (std::system("unshare --ipc true >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "unshare --ipc is not allowed here";
+    DisplayServer server;
+    ASSERT_TRUE(server.IsRunning()) << server.Error();
+    TestProgram program(server, {"/usr/bin/unshare", "--ipc", VELMOOR_DISPLAY_PROBE, "--title",
+                                 "Unseen", "--frame", "50,50,549,449"});
+    ASSERT_TRUE(program.WaitForLine("drawn 1")) << "the probe runs";
+    ASSERT_NE(server.WaitForWindow("Unseen"), 0u);
+    auto painted = [&server] {
+        bool corner = server.WaitForPixel(50, 50, [](Rgb c) { return c == kBlack; });
+        for (int32_t y : {60, 200, 449}) {
+            if (!server.WaitForPixel(300, y, [](Rgb c) { return c == kProbeColor; }))
+                return false;
+        }
+        return corner && server.WaitForPixel(549, 449, [](Rgb c) { return c == kProbeColor; });
+    };
+    EXPECT_TRUE(painted()) << "the first picture";
+    program.Send("hide");
+    EXPECT_TRUE(server.WaitForPixel(300, 200, [](Rgb c) { return c != kProbeColor; }));
+    program.Send("show");
+    program.Send("invalidate");
+    ASSERT_TRUE(program.WaitForLine("drawn 2"));
+    EXPECT_TRUE(painted()) << "a picture after it";
+    program.Send("quit");
+    EXPECT_TRUE(program.WaitForExit());
+}
+
 // Under a window manager: the looks become decorations or none.
 TEST(DisplayWindowManagerTest, BorderlessLookHasNoDecorationsAndTitledHasThem)
 {
