@@ -56,10 +56,9 @@ std::vector<uint32> MakeIcon()
 
 } // namespace
 
-const std::vector<uint32>& ApplicationIcon()
+std::vector<uint32> ApplicationIcon()
 {
-    static const std::vector<uint32> icon = MakeIcon();
-    return icon;
+    return MakeIcon();
 }
 
 } // namespace velmoor

@@ -626,8 +626,8 @@ bool WindowPrivate::Dispatch(BMessage* message)
         return true;
     case kMsgSetIcon:
         if (!(fFlags & kPopupWindowFlag)) {
-            if (!ApplicationIcon().empty())
-                fBackend->SetIcon(ApplicationIcon());
+            if (std::vector<uint32> icon = ApplicationIcon(); !icon.empty())
+                fBackend->SetIcon(icon);
             // The window's start is over: its first pictures are drawn and its icon is set.
             ReleaseWindowStartupMemory();
         }
