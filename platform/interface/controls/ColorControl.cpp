@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -363,10 +362,10 @@ void BColorControl::_RenderRamps()
 {
     BRect inside = _RampsFrame().InsetByCopy(1, 1);
     int32 width = static_cast<int32>(inside.Width()) + 1;
-    int32 height = static_cast<int32>(inside.Height()) + 1;
-    if (fRamps == nullptr || fRamps->Bounds().Width() + 1 != width ||
-        fRamps->Bounds().Height() + 1 != height) {
-        fRamps = std::make_unique<BBitmap>(BRect(0, 0, width - 1, height - 1), B_RGB32);
+    // One row per ramp, stretched over the ramp's height when drawn: the rows of a ramp are
+    // all alike, and a bitmap of the whole area would keep 64 KiB for them.
+    if (fRamps == nullptr || fRamps->Bounds().Width() + 1 != width) {
+        fRamps = std::make_unique<BBitmap>(BRect(0, 0, width - 1, kRampCount - 1), B_RGB32);
     }
     if (fRamps->InitCheck() != B_OK)
         return;
@@ -374,11 +373,8 @@ void BColorControl::_RenderRamps()
     rgb_color color = ValueAsColor();
     uint8* bits = static_cast<uint8*>(fRamps->Bits());
     int32 bytesPerRow = fRamps->BytesPerRow();
-    // Redrawn at every change of the value while it is dragged: each ramp's row is made once
-    // and copied to its other rows.
-    std::vector<uint32> row(static_cast<size_t>(width));
     for (int32 ramp = 0; ramp < kRampCount; ramp++) {
-        BRect frame = _RampFrame(ramp).OffsetByCopy(-inside.left, -inside.top);
+        auto* row = reinterpret_cast<uint32*>(bits + ramp * bytesPerRow);
         for (int32 x = 0; x < width; x++) {
             uint8 level = static_cast<uint8>(std::lround(255.0 * x / std::max(width - 1, 1)));
             rgb_color shown = color;
@@ -388,11 +384,8 @@ void BColorControl::_RenderRamps()
                 Component(shown, ramp - kRedRamp) = level;
             if (!IsEnabled())
                 shown = tint_color(shown, 0.45f);
-            row[static_cast<size_t>(x)] =
-                0xff000000u | uint32(shown.red) << 16 | uint32(shown.green) << 8 | shown.blue;
+            row[x] = 0xff000000u | uint32(shown.red) << 16 | uint32(shown.green) << 8 | shown.blue;
         }
-        for (int32 y = static_cast<int32>(frame.top); y <= static_cast<int32>(frame.bottom); y++)
-            memcpy(bits + y * bytesPerRow, row.data(), row.size() * sizeof(uint32));
     }
     fRampsValid = true;
 }
@@ -408,8 +401,15 @@ void BColorControl::Draw(BRect updateRect)
     rgb_color base = ViewColor();
     BRect border = frame;
     be_control_look->DrawBorder(this, border, updateRect, base, B_PLAIN_BORDER);
-    if (fRamps != nullptr && fRamps->InitCheck() == B_OK)
-        DrawBitmap(fRamps.get(), border.LeftTop());
+    if (fRamps != nullptr && fRamps->InitCheck() == B_OK) {
+        BRect inside = frame.InsetByCopy(1, 1);
+        float width = fRamps->Bounds().Width();
+        for (int32 ramp = 0; ramp < kRampCount; ramp++) {
+            BRect rampFrame =
+                _RampFrame(ramp).OffsetByCopy(border.left - inside.left, border.top - inside.top);
+            DrawBitmap(fRamps.get(), BRect(0, ramp, width, ramp), rampFrame);
+        }
+    }
 
     // A marker per ramp: a light line between two dark ones, visible on any color.
     rgb_color color = ValueAsColor();

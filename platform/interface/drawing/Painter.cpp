@@ -727,8 +727,9 @@ void Painter::DrawBitmap(const BBitmap* bitmap, clipping_rect source, clipping_r
     int32 bitmapRowLength = bitmap->BytesPerRow();
     ModeContext m = MakeContext(style);
     bool unscaled = srcWidth == dstWidth && srcHeight == dstHeight;
+    // Rows copied whole wherever the columns map one to one, stretched in height or not.
     bool directCopy =
-        unscaled && style.mode == B_OP_COPY && (space == B_RGB32 || space == B_RGBA32);
+        srcWidth == dstWidth && style.mode == B_OP_COPY && (space == B_RGB32 || space == B_RGBA32);
 
     // Source column (or row) of each destination one, nearest neighbour: pixel centres map
     // onto pixel centres.
