@@ -11,6 +11,7 @@
 #include "app/RuntimeDirectory.h"
 #include "app/TransportFrame.h"
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -135,6 +136,7 @@ public:
     std::string SocketPath(team_id team, uint64 incarnation);
     size_t CountConnections();
     void TakeBack(std::vector<std::unique_ptr<InboundConnection>> connections);
+    bool WatchReadable(int fd, void (*ready)());
 
 private:
     // The process (team, incarnation) and the looper token there.
@@ -199,6 +201,11 @@ private:
     // The connections the transport thread reads: those whose looper does not read them.
     std::mutex fInboundMutex; // guards fInbound; a leaf
     FileDescriptor fServeEpoll;
+    // A descriptor the transport thread watches for another part of the platform.
+    struct Readable
+    {
+        std::atomic<void (*)()> ready{nullptr};
+    } fReadable;
     Connections fInbound;
 };
 
@@ -580,6 +587,10 @@ void Transport::_Serve()
             return;
         }
         for (int i = 0; i < count; i++) {
+            if (events[i].data.ptr == &fReadable) {
+                fReadable.ready.load()();
+                continue;
+            }
             auto* connection = static_cast<InboundConnection*>(events[i].data.ptr);
             if (connection == nullptr) {
                 _Accept(spare);
@@ -592,6 +603,23 @@ void Transport::_Serve()
             }
         }
     }
+}
+
+bool Transport::WatchReadable(int fd, void (*ready)())
+{
+    if (Start() != B_OK)
+        return false;
+    void (*none)() = nullptr;
+    if (!fReadable.ready.compare_exchange_strong(none, ready))
+        return false;
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.ptr = &fReadable;
+    if (epoll_ctl(fServeEpoll.Get(), EPOLL_CTL_ADD, fd, &event) != 0) {
+        fReadable.ready.store(nullptr);
+        return false;
+    }
+    return true;
 }
 
 void Transport::_Accept(FileDescriptor& spare)
@@ -732,6 +760,11 @@ status_t SendRemote(const BMessenger& target, const BMessage& message)
 bool IsRemoteAlive(team_id team, uint64 incarnation, int32 looperToken)
 {
     return Transport::Default().IsAlive(team, incarnation, looperToken);
+}
+
+bool WatchReadable(int fd, void (*ready)())
+{
+    return Transport::Default().WatchReadable(fd, ready);
 }
 
 void ReturnConnections(std::vector<std::unique_ptr<InboundConnection>> connections)

@@ -32,6 +32,10 @@ status_t StartTransport();
 status_t SendRemote(const BMessenger& target, const BMessage& message);
 // Whether the process is there (not whether the looper still is).
 bool IsRemoteAlive(team_id team, uint64 incarnation, int32 looperToken);
+// The transport thread calls ready each time the descriptor (non-blocking) has something to
+// read, so that a descriptor that is rarely ready (a signal's pipe) needs no thread of its own.
+// One descriptor per process; false when the transport cannot start or one is watched already.
+bool WatchReadable(int fd, void (*ready)());
 // A looper whose loop has ended gives back the connections it read; the transport reads them
 // on (and drops their frames for that looper).
 void ReturnConnections(std::vector<std::unique_ptr<InboundConnection>> connections);

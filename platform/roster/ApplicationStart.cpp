@@ -19,6 +19,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <mutex>
+#include <poll.h>
 #include <thread>
 #include <unistd.h>
 
@@ -27,8 +28,8 @@ namespace {
 int sQuitSignalPipe[2] = {-1, -1};
 std::atomic<int> sQuitSignals{0};
 
-// Only async-signal-safe calls here: the byte wakes a thread that asks the application to quit.
-// A second signal while that quit is under way ends the process the usual way.
+// Only async-signal-safe calls here: the byte wakes the thread that asks the application to
+// quit. A second signal while that quit is under way ends the process the usual way.
 void HandleQuitSignal(int signal)
 {
     if (sQuitSignals.fetch_add(1) > 0) {
@@ -41,23 +42,35 @@ void HandleQuitSignal(int signal)
     (void)ignored;
 }
 
+// Once the signal's byte is there: the application is asked to quit, once.
+void AskToQuitOnSignal()
+{
+    char byte;
+    ssize_t count;
+    do {
+        count = read(sQuitSignalPipe[0], &byte, 1);
+    } while (count < 0 && errno == EINTR);
+    if (count == 1)
+        velmoor::CurrentApplicationMessenger().SendMessage(B_QUIT_REQUESTED);
+}
+
 // SIGTERM (as a session's end or kill sends it) and SIGINT (Ctrl-C) quit as if the user had
 // asked: windows are asked to close, and a panel says 'quit' and saves its swatches.
 void WatchQuitSignals()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        if (pipe2(sQuitSignalPipe, O_CLOEXEC) != 0)
+        if (pipe2(sQuitSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
             return;
-        std::thread([] {
-            char byte;
-            ssize_t count;
-            do {
-                count = read(sQuitSignalPipe[0], &byte, 1);
-            } while (count < 0 && errno == EINTR);
-            if (count == 1)
-                velmoor::CurrentApplicationMessenger().SendMessage(B_QUIT_REQUESTED);
-        }).detach();
+        // The transport's thread watches the pipe; a thread of its own only when it cannot.
+        if (!velmoor::WatchReadable(sQuitSignalPipe[0], AskToQuitOnSignal)) {
+            std::thread([] {
+                pollfd readable = {sQuitSignalPipe[0], POLLIN, 0};
+                while (poll(&readable, 1, -1) < 0 && errno == EINTR) {
+                }
+                AskToQuitOnSignal();
+            }).detach();
+        }
         struct sigaction action = {};
         action.sa_handler = HandleQuitSignal;
         sigemptyset(&action.sa_mask);
