@@ -358,10 +358,6 @@ void BView::PopState()
     if (fState->stack.size() <= 1)
         return;
     fState->stack.pop_back();
-    // Back at its own level a view keeps room for that level only: a view that pushes in
-    // every Draw (one of a honeycomb's many cells) would otherwise hold a second state for good.
-    if (fState->stack.size() == 1)
-        fState->stack.shrink_to_fit();
     fState->stateSerial++;
 }
 

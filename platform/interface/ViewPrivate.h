@@ -29,6 +29,53 @@ struct DrawState
     BRegion clip; // view coordinates, without origins (so it follows the view)
 };
 
+// The levels of a view's drawing state, its own level first. That one lives here, with the
+// view's other state; the pushed ones, rarer and mostly gone again by the end of a Draw, on the
+// heap, and only while there are some (a view of a few hundred bytes would otherwise have one
+// allocation more each, and a view that pushes in every Draw keep room for two levels).
+class DrawStateStack
+{
+public:
+    class Iterator
+    {
+    public:
+        Iterator(const DrawStateStack* stack, size_t index) : fStack(stack), fIndex(index) {}
+        const DrawState& operator*() const { return fStack->_At(fIndex); }
+        Iterator& operator++()
+        {
+            fIndex++;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return fIndex != other.fIndex; }
+
+    private:
+        const DrawStateStack* fStack;
+        size_t fIndex;
+    };
+
+    size_t size() const { return 1 + fPushed.size(); }
+    DrawState& back() { return fPushed.empty() ? fOwn : fPushed.back(); }
+    const DrawState& back() const { return fPushed.empty() ? fOwn : fPushed.back(); }
+    void push_back(DrawState&& state) { fPushed.push_back(std::move(state)); }
+    // The view's own level is never popped.
+    void pop_back()
+    {
+        if (fPushed.empty())
+            return;
+        fPushed.pop_back();
+        if (fPushed.empty())
+            fPushed.shrink_to_fit();
+    }
+    Iterator begin() const { return Iterator(this, 0); }
+    Iterator end() const { return Iterator(this, size()); }
+
+private:
+    const DrawState& _At(size_t index) const { return index == 0 ? fOwn : fPushed[index - 1]; }
+
+    DrawState fOwn;
+    std::vector<DrawState> fPushed;
+};
+
 struct LineArrayEntry
 {
     BPoint start;
@@ -38,7 +85,7 @@ struct LineArrayEntry
 
 struct ViewState
 {
-    std::vector<DrawState> stack = std::vector<DrawState>(1);
+    DrawStateStack stack;
     bool inLineArray = false;
     std::vector<LineArrayEntry> lines;
 
