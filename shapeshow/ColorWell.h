@@ -24,7 +24,7 @@
 #include <Messenger.h>
 #include <Size.h>
 
-class BColorWell : public BControl
+class VELMOOR_EXPORT BColorWell : public BControl
 {
 public:
     // If the frame is lower than the font needs (6 plus ascent and descent, rounded up), the

@@ -339,11 +339,11 @@ TEST_F(InstallTest, EveryPublicHeaderBuildsCleanlyInAStrictThirdPartyBuild)
     EXPECT_EQ(status, 0) << output.substr(0, 4000);
 }
 
-// What a program can bind to in the installed library is what the installed headers mark
-// VELMOOR_EXPORT, and nothing of the platform's insides: the loader has no internal symbol to
-// look up. Besides, only the standard library's template instances (weak: one per program by
-// the language's rules), the platform's strerror and the linker's own markers.
-TEST_F(InstallTest, TheLibraryExportsWhatTheHeadersMarkAndNothingElse)
+// What a program can bind to in the installed libraries is what the installed headers mark
+// VELMOOR_EXPORT, and nothing of the platform's or the well's insides: the loader has no
+// internal symbol to look up. Besides, only the standard library's template instances (weak:
+// one per program by the language's rules), the platform's strerror and the linker's markers.
+TEST_F(InstallTest, TheLibrariesExportWhatTheHeadersMarkAndNothingElse)
 {
     std::set<std::string> marked;
     const std::string macro = "VELMOOR_EXPORT";
@@ -378,13 +378,17 @@ TEST_F(InstallTest, TheLibraryExportsWhatTheHeadersMarkAndNothingElse)
     ASSERT_TRUE(marked.count("BView") && marked.count("OpenDisplay") && marked.count("be_app"))
         << "the installed headers mark too little";
 
-    std::string symbols;
-    std::string library = fPrefix + "/" + LIBDIR + "/libvelmoor.so.1";
-    ASSERT_EQ(RunProgram({NM_PATH, "-D", "--defined-only", "-C", library}, &symbols), 0) << symbols;
     const std::set<std::string> others = {"strerror", "__lsan_default_suppressions", "_edata",
                                           "_end", "__bss_start"};
     std::set<std::string> exported;
     std::vector<std::string> unexpected;
+    std::string symbols;
+    for (const char* name : {"libvelmoor.so.1", "libvelmoor-colorwell.so.1"}) {
+        std::string library = fPrefix + "/" + LIBDIR + "/" + name, listing;
+        ASSERT_EQ(RunProgram({NM_PATH, "-D", "--defined-only", "-C", library}, &listing), 0)
+            << listing;
+        symbols += listing;
+    }
     std::istringstream lines(symbols);
     for (std::string line; std::getline(lines, line);) {
         // "0000000000012340 T BView::Draw(BRect)"
