@@ -101,12 +101,12 @@ status_t get_click_speed(bigtime_t* interval)
 
 bool velmoor::OpenDisplay(const char* program)
 {
-    if (velmoor::Backend::Default() != nullptr) {
-        // Only once the display is open: a program without one does no more than say so.
-        velmoor::FontFace::PrepareSystemFont();
-        return true;
-    }
     const char* display = getenv("DISPLAY");
+    // While the connection is made; a program told of no display does no more than say so.
+    if (display != nullptr && display[0] != '\0')
+        velmoor::FontFace::PrepareSystemFont();
+    if (velmoor::Backend::Default() != nullptr)
+        return true;
     if (display == nullptr || display[0] == '\0')
         fprintf(stderr, "%s: cannot open display (DISPLAY is not set)\n", program);
     else

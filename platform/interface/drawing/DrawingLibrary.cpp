@@ -14,7 +14,8 @@ constexpr const char* kWithoutFontconfig = "fonts not in the platform's font cac
 
 void* Open(const char* soname, const char* effect)
 {
-    void* handle = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+    // Bound lazily: most of what cairo brings (libX11 above all) drawing never calls.
+    void* handle = dlopen(soname, RTLD_LAZY | RTLD_LOCAL);
     if (handle == nullptr)
         fprintf(stderr, "%s: cannot load %s (%s): %s\n", program_invocation_short_name, soname,
                 dlerror(), effect);
