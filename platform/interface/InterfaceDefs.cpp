@@ -104,9 +104,11 @@ bool velmoor::OpenDisplay(const char* program)
     const char* display = getenv("DISPLAY");
     // While the connection is made; a program told of no display does no more than say so.
     if (display != nullptr && display[0] != '\0')
+        velmoor::FontFace::PrepareDrawing();
+    if (velmoor::Backend::Default() != nullptr) {
         velmoor::FontFace::PrepareSystemFont();
-    if (velmoor::Backend::Default() != nullptr)
         return true;
+    }
     if (display == nullptr || display[0] == '\0')
         fprintf(stderr, "%s: cannot open display (DISPLAY is not set)\n", program);
     else

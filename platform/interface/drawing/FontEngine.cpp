@@ -3,6 +3,7 @@
 #include "interface/drawing/ShapingLibrary.h"
 
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <fcntl.h>
 #include <map>
@@ -360,18 +361,52 @@ std::string FormatFontCache(const std::string& signature,
     return text;
 }
 
-void FontFace::PrepareSystemFont()
+namespace {
+
+// Never destroyed: the thread may still wait on it while the process exits.
+struct Preparation
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool systemFontWanted = false;
+};
+
+Preparation& ThePreparation()
+{
+    static auto* preparation = new Preparation;
+    return *preparation;
+}
+
+} // namespace
+
+void FontFace::PrepareDrawing()
 {
     static std::once_flag once;
     std::call_once(once, [] {
         // Loading cairo and FreeType, and asking fontconfig when the font cache cannot answer,
         // take milliseconds: they are done here while the program opens its display and builds
-        // its first window, and the first drawing waits for them.
+        // its first window, and the first drawing waits for them. A program whose display
+        // does not open never asks for the font.
         std::thread([] {
             LoadDrawing();
+            Preparation& preparation = ThePreparation();
+            std::unique_lock<std::mutex> lock(preparation.mutex);
+            preparation.changed.wait(lock, [&] { return preparation.systemFontWanted; });
+            lock.unlock();
             Get("", "", B_REGULAR_FACE, 12);
         }).detach();
     });
+}
+
+void FontFace::PrepareSystemFont()
+{
+    PrepareDrawing();
+    Preparation& preparation = ThePreparation();
+    {
+        std::lock_guard<std::mutex> lock(preparation.mutex);
+        preparation.systemFontWanted = true;
+    }
+    preparation.changed.notify_all();
 }
 
 std::shared_ptr<FontFace> FontFace::Get(const std::string& family, const std::string& style,

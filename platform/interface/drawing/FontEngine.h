@@ -84,9 +84,11 @@ public:
                                          uint16 face, float size);
     // Whether fontconfig knows the family (compared without regard to case).
     static bool HasFamily(const std::string& family);
-    // Loads the drawing libraries and makes the system font in a thread of its own (asking
-    // fontconfig only when the platform's font cache cannot name it), so that the program's
-    // first drawing does not wait for all of it. Once per process; later calls do nothing.
+    // Loads the drawing libraries in a thread of its own, which makes the system font there
+    // once PrepareSystemFont() asks (fontconfig is asked only when the platform's font cache
+    // cannot name it), so that the program's first drawing does not wait for all of it.
+    // PrepareSystemFont() starts the thread when PrepareDrawing() has not.
+    static void PrepareDrawing();
     static void PrepareSystemFont();
 
     ~FontFace();
