@@ -13,8 +13,8 @@ namespace velmoor {
 
 namespace {
 
-// The pages just below the caller's frame stay: the calls that release run there.
-constexpr uintptr_t kKeptBelowFrame = 16 * 1024;
+// The page just below this frame stays: the calls that release run there, a few hundred bytes.
+constexpr uintptr_t kKeptBelowFrame = 4096;
 
 // One heap for every thread. The platform's threads (each window's, the display's, the
 // transport's) would otherwise each take an arena of their own, and the pages each touched,
