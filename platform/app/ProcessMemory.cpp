@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <dlfcn.h>
 #include <malloc.h>
 #include <pthread.h>
 #include <sys/mman.h>
@@ -60,16 +61,37 @@ void ReleaseStartupMemory()
     CurrentApplicationMessenger().SendMessage(kMsgReleaseStartupMemory);
 }
 
+bool HeapIsTheCLibrarys()
+{
+    static const bool own = [] {
+        void* libc = dlopen("libc.so.6", RTLD_LAZY | RTLD_NOLOAD);
+        if (libc == nullptr)
+            return false;
+        bool same = dlsym(libc, "malloc") == dlsym(RTLD_DEFAULT, "malloc");
+        dlclose(libc);
+        return same;
+    }();
+    return own;
+}
+
+void ReleaseFreeHeapPages()
+{
+    // malloc_trim walks the C library's own heap, which an allocator standing in for malloc (a
+    // sanitizer's, a preloaded one) may never have set up: trimming it then reads null arenas.
+    if (HeapIsTheCLibrarys())
+        malloc_trim(0);
+}
+
 void ReleaseWindowStartupMemory()
 {
     ReleaseUnusedStack();
-    malloc_trim(0);
+    ReleaseFreeHeapPages();
 }
 
 void ReleaseApplicationStartupMemory()
 {
     ReleaseUnusedStack();
-    malloc_trim(0);
+    ReleaseFreeHeapPages();
 }
 
 } // namespace velmoor

@@ -29,6 +29,12 @@ void ReleaseApplicationStartupMemory();
 // read as zero if the thread grows into them again.
 void ReleaseUnusedStack();
 
+// Whether malloc is the C library's own, whose free pages malloc_trim can give back.
+bool HeapIsTheCLibrarys();
+
+// The heap's free pages given back, where the heap is the C library's (else nothing).
+void ReleaseFreeHeapPages();
+
 } // namespace velmoor
 
 #endif // VELMOOR_APP_PROCESS_MEMORY_H

@@ -106,3 +106,21 @@ TEST(ProcessMemory, StackPagesBelowTheFramesInUseAreGivenBackAndTheFramesKeepThe
 }
 
 } // namespace
+
+// A sanitizer's malloc stands in for the C library's, whose heap it never sets up: trimming
+// that heap crashed. Giving back free pages asks only the heap that is in use.
+TEST(ProcessMemory, FreeHeapPagesAreGivenBackOnlyByTheCLibrarysOwnHeap)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_FALSE(velmoor::HeapIsTheCLibrarys());
+#else
+    EXPECT_TRUE(velmoor::HeapIsTheCLibrarys());
+#endif
+    std::vector<char*> blocks;
+    for (int i = 0; i < 64; i++)
+        blocks.push_back(new char[16 * 1024]);
+    for (char* block : blocks)
+        delete[] block;
+    velmoor::ReleaseFreeHeapPages();
+    velmoor::ReleaseApplicationStartupMemory();
+}
