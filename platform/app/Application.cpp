@@ -110,7 +110,7 @@ void BApplication::DispatchMessage(BMessage* message, BHandler* handler)
                 Quit();
             return;
         case velmoor::kMsgReleaseStartupMemory:
-            velmoor::ReleaseApplicationStartupMemory();
+            velmoor::ReleaseThreadStartupMemory();
             return;
         default:
             break;

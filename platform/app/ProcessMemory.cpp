@@ -82,13 +82,7 @@ void ReleaseFreeHeapPages()
         malloc_trim(0);
 }
 
-void ReleaseWindowStartupMemory()
-{
-    ReleaseUnusedStack();
-    ReleaseFreeHeapPages();
-}
-
-void ReleaseApplicationStartupMemory()
+void ReleaseThreadStartupMemory()
 {
     ReleaseUnusedStack();
     ReleaseFreeHeapPages();

@@ -18,12 +18,10 @@ constexpr uint32 kMsgReleaseStartupMemory = '_RSM';
 // thread to do the same for its own.
 void ReleaseStartupMemory();
 
-// Called in the thread of a window once its start is over (its first pictures drawn, its icon
-// set): gives back this thread's unused stack pages and the heap's free pages.
-void ReleaseWindowStartupMemory();
-
-// In the application's thread, for kMsgReleaseStartupMemory.
-void ReleaseApplicationStartupMemory();
+// Gives back the calling thread's unused stack pages and the heap's free pages: in a window's
+// thread once its start is over (its first pictures drawn, its icon set), and in the
+// application's thread for kMsgReleaseStartupMemory.
+void ReleaseThreadStartupMemory();
 
 // The calling thread's stack pages below the frames now in use, given back to the system; they
 // read as zero if the thread grows into them again.

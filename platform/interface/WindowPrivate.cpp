@@ -629,7 +629,7 @@ bool WindowPrivate::Dispatch(BMessage* message)
             if (std::vector<uint32> icon = ApplicationIcon(); !icon.empty())
                 fBackend->SetIcon(icon);
             // The window's start is over: its first pictures are drawn and its icon is set.
-            ReleaseWindowStartupMemory();
+            ReleaseThreadStartupMemory();
         }
         return true;
     case kMsgDragEnded:

@@ -122,5 +122,5 @@ TEST(ProcessMemory, FreeHeapPagesAreGivenBackOnlyByTheCLibrarysOwnHeap)
     for (char* block : blocks)
         delete[] block;
     velmoor::ReleaseFreeHeapPages();
-    velmoor::ReleaseApplicationStartupMemory();
+    velmoor::ReleaseThreadStartupMemory();
 }
