@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cinttypes>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -96,13 +97,25 @@ TEST_F(StoppedClientTest, ThePanelAnswersWhileItsClientIsStoppedAndTheClientGets
     std::vector<Received> messages = fSession->Messages("stopped");
     ASSERT_EQ(messages.size(), before + kSteps + 2);
     int wrong = 0;
+    std::string wrongSteps;
     for (int step = 0; step < kSteps; step++) {
         const Received& received = messages[before + static_cast<size_t>(step)];
         if (received.message.what != B_VALUE_CHANGED ||
-            !SameColor(ColorOf(received), colors[step % 2]))
-            wrong++;
+            !SameColor(ColorOf(received), colors[step % 2])) {
+            if (wrong++ < 5) {
+                rgb_color color = ColorOf(received);
+                char line[160];
+                snprintf(line, sizeof(line),
+                         "\n  step %d: what 0x%08" PRIx32 ", color %d,%d,%d,%d, expected %d,%d,%d",
+                         step, received.message.what, color.red, color.green, color.blue,
+                         color.alpha, colors[step % 2].red, colors[step % 2].green,
+                         colors[step % 2].blue);
+                wrongSteps += line;
+            }
+        }
     }
-    EXPECT_EQ(wrong, 0) << "of " << kSteps << " changes, out of order or not the step's color";
+    EXPECT_EQ(wrong, 0) << "of " << kSteps
+                        << " changes, out of order or not the step's color:" << wrongSteps;
     EXPECT_TRUE(SameColor(ColorOf(messages[before + kSteps]), colors[2]));
     EXPECT_EQ(messages.back().message.what, kServerQuitting);
     EXPECT_TRUE(ClientSession::WaitForTeamGone(panel.team));
