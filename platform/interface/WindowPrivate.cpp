@@ -235,20 +235,30 @@ void WindowPrivate::_HandleShow()
     }
     fWindow->_UpdateLayout(true);
     _KeepOnMonitor();
-    // The first picture is drawn before the window appears, so it never shows up empty.
+    // The first picture is drawn before the window appears, so it never shows up empty, and
+    // presented right behind the map: a window the server maps at once (no window manager)
+    // shows it without waiting for its exposure, which presents it again. Presented before
+    // the map, it would go nowhere.
     BRegion all(fTop->Bounds());
     fPending.Include(&all);
-    _HandleUpdate();
+    BRegion drawn;
+    _HandleUpdate(&drawn);
+    bool mapping = false;
     {
         std::lock_guard<std::mutex> lock(fShowMutex);
-        if (fShowLevel > 0 || fMapped)
-            return;
-        fBackend->Map();
-        fMapped = true;
-        // The icon is drawn once the first picture is on the screen, which it must not hold
-        // up: the server's exposure of the new window comes after this.
-        fIconPending = true;
+        mapping = fShowLevel == 0 && !fMapped;
+        if (mapping) {
+            fBackend->Map();
+            fMapped = true;
+            // The icon is drawn once the first picture is on the screen, which it must not
+            // hold up: the server's exposure of the new window comes after this.
+            fIconPending = true;
+        }
     }
+    if (drawn.CountRects() > 0)
+        fBackend->Present(drawn);
+    if (!mapping)
+        return;
     // The first picture is on its way to the screen: what only start-up needed can go.
     ReleaseStartupMemory();
 }
@@ -264,7 +274,7 @@ void WindowPrivate::_PostIconOnce()
 
 // #pragma mark - updates
 
-void WindowPrivate::_HandleUpdate()
+void WindowPrivate::_HandleUpdate(BRegion* unpresented)
 {
     fUpdatePosted = false;
     if (fLayoutPosted) {
@@ -299,6 +309,10 @@ void WindowPrivate::_HandleUpdate()
     if (!IsEmpty(fDrawn)) {
         region.Include(fDrawn);
         fDrawn = {0, 0, -1, -1};
+    }
+    if (unpresented != nullptr) {
+        *unpresented = region;
+        return;
     }
     fBackend->Present(region);
     _PostIconOnce();

@@ -140,7 +140,8 @@ public:
 
 private:
     void _HandleShow();
-    void _HandleUpdate();
+    // Draws what is pending and presents it, or gives the region back in unpresented.
+    void _HandleUpdate(BRegion* unpresented = nullptr);
     void _HandleExpose(BMessage* message);
     void _PostIconOnce();
     void _HandleConfigured(BMessage* message);
