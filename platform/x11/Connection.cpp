@@ -666,6 +666,16 @@ void Connection::_SetUserTime(xcb_window_t window, xcb_timestamp_t time)
     xcb_flush(fConnection);
 }
 
+uint32 Connection::_PointerModifiers(uint16 state)
+{
+    if (fKeyboardReady)
+        return fKeyboard.Modifiers();
+    // modifiers() follows the pointer's events until the keyboard is there.
+    uint32 modifiers = Keyboard::ModifiersFromState(state);
+    fModifiers.store(modifiers);
+    return modifiers;
+}
+
 int32 Connection::_CountClicks(uint8 button, xcb_timestamp_t time, int32 x, int32 y)
 {
     int32 distance = fClickDistance.load();
@@ -683,20 +693,13 @@ int32 Connection::_CountClicks(uint8 button, xcb_timestamp_t time, int32 x, int3
 
 namespace {
 
-// The events that carry keys or the modifiers of a press or a move, or that come once a
-// window may have the keys. A window mapped under the pointer is entered at once: the
-// crossing takes its modifiers from the event's state until then.
+// The events that carry keys. Presses, moves and crossings take their modifiers from the
+// state they carry until the keyboard is there.
 bool NeedsKeyboard(uint8 type)
 {
     switch (type) {
     case XCB_KEY_PRESS:
     case XCB_KEY_RELEASE:
-    case XCB_BUTTON_PRESS:
-    case XCB_BUTTON_RELEASE:
-    case XCB_MOTION_NOTIFY:
-    case XCB_FOCUS_IN:
-    case XCB_FOCUS_OUT:
-    case XCB_CLIENT_MESSAGE:
         return true;
     default:
         return false;
@@ -707,10 +710,11 @@ bool NeedsKeyboard(uint8 type)
 
 void Connection::_EventLoop()
 {
-    // The keyboard libraries are loaded and the keymap built here, before the first event that
-    // needs them, rather than when the display opens: until a window has the pointer or the
-    // focus they would only compete with its first picture, in this process and in the
-    // server. No key event is read before they are ready.
+    // The keyboard libraries are loaded and the keymap built here, at the first key, rather
+    // than when the display opens: they would only compete with the first picture, in this
+    // process and in the server, and a program used with the pointer alone never needs them
+    // (three libraries and the keymap, about a tenth of a picker's own memory). The first key
+    // waits for them.
     bool keyboardLoaded = false;
     for (;;) {
         Reply<xcb_generic_event_t> event(xcb_wait_for_event(fConnection));
@@ -860,8 +864,7 @@ void Connection::_Dispatch(xcb_generic_event_t* event)
             break;
         if (press)
             _SetUserTime(button->event, button->time);
-        uint32 mods =
-            fKeyboardReady ? fKeyboard.Modifiers() : Keyboard::ModifiersFromState(button->state);
+        uint32 mods = _PointerModifiers(button->state);
         if (button->detail >= 4 && button->detail <= 7) {
             if (!press)
                 break;
@@ -913,8 +916,7 @@ void Connection::_Dispatch(xcb_generic_event_t* event)
         PointerMotion data;
         data.screenWhere = ToLogical(motion->root_x, motion->root_y);
         data.buttons = held;
-        data.modifiers =
-            fKeyboardReady ? fKeyboard.Modifiers() : Keyboard::ModifiersFromState(motion->state);
+        data.modifiers = _PointerModifiers(motion->state);
         data.when = now;
         data.inside = type != XCB_LEAVE_NOTIFY || held != 0;
         window->Sink()->PostMotion(data);
@@ -931,7 +933,7 @@ void Connection::_Dispatch(xcb_generic_event_t* event)
             _SetUserTime(key->event, key->time);
         KeyInfo info;
         if (fKeyboardReady)
-            info = fKeyboard.Translate(key->detail);
+            info = fKeyboard.Translate(key->detail, key->state, event->full_sequence);
         else
             info.modifiers = Keyboard::ModifiersFromState(key->state);
         if (info.bytes.empty())

@@ -141,6 +141,8 @@ private:
     bool _HandledOutsideTable(xcb_generic_event_t* event);
     HostWindow* _UseWindow(xcb_window_t id);
     void _ReleaseWindow();
+    // The modifiers of a press or a move: from its state while the keyboard is not loaded.
+    uint32 _PointerModifiers(uint16 state);
     int32 _CountClicks(uint8 button, xcb_timestamp_t time, int32 x, int32 y);
     void _SetUserTime(xcb_window_t window, xcb_timestamp_t time);
     bool _ClipToScreen(clipping_rect* area);

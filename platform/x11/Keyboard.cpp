@@ -174,8 +174,11 @@ bool Keyboard::Init(xcb_connection_t* connection)
                       XCB_XKB_MAP_PART_MODIFIER_MAP | XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS |
                       XCB_XKB_MAP_PART_KEY_ACTIONS | XCB_XKB_MAP_PART_VIRTUAL_MODS |
                       XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
-    Xkb().xcb_xkb_select_events(connection, static_cast<xcb_xkb_device_spec_t>(fDevice), events, 0,
-                                events, mapParts, mapParts, nullptr);
+    fNoticesSequence =
+        Xkb()
+            .xcb_xkb_select_events(connection, static_cast<xcb_xkb_device_spec_t>(fDevice), events,
+                                   0, events, mapParts, mapParts, nullptr)
+            .sequence;
     // Key repeat comes as repeated presses without releases in between.
     xcb_discard_reply(connection, Xkb()
                                       .xcb_xkb_per_client_flags(
@@ -261,24 +264,44 @@ void Keyboard::HandleEvent(const xcb_generic_event_t* event)
     }
 }
 
-KeyInfo Keyboard::Translate(xcb_keycode_t keycode) const
+KeyInfo Keyboard::Translate(xcb_keycode_t keycode, uint16 coreState, uint32 sequence) const
+{
+    if (fState == nullptr) {
+        KeyInfo info;
+        info.modifiers = ModifiersFromState(coreState);
+        return info;
+    }
+    // An event's sequence number is that of the last request the server had read when it
+    // made the event.
+    if (static_cast<int32>(sequence - fNoticesSequence) >= 0)
+        return _Translate(fState, keycode);
+    xkb_state* state = Xkb().xkb_state_new(fKeymap);
+    if (state == nullptr)
+        return _Translate(fState, keycode);
+    // The core state holds the effective modifiers in its low byte and the group in bits 13-14.
+    Xkb().xkb_state_update_mask(state, coreState & 0xff, 0, 0, 0, 0,
+                                static_cast<xkb_layout_index_t>((coreState >> 13) & 3));
+    KeyInfo info = _Translate(state, keycode);
+    Xkb().xkb_state_unref(state);
+    return info;
+}
+
+KeyInfo Keyboard::_Translate(xkb_state* state, xcb_keycode_t keycode) const
 {
     KeyInfo info;
-    info.modifiers = Modifiers();
-    if (fState == nullptr)
-        return info;
-    xkb_keysym_t keysym = Xkb().xkb_state_key_get_one_sym(fState, keycode);
+    info.modifiers = ModifiersOf(state);
+    xkb_keysym_t keysym = Xkb().xkb_state_key_get_one_sym(state, keycode);
     char special = SpecialByte(keysym);
     if (special != 0) {
         info.bytes.assign(1, special);
     } else {
         char buffer[64];
-        int length = Xkb().xkb_state_key_get_utf8(fState, keycode, buffer, sizeof(buffer));
+        int length = Xkb().xkb_state_key_get_utf8(state, keycode, buffer, sizeof(buffer));
         if (length > 0 && static_cast<size_t>(length) < sizeof(buffer))
             info.bytes.assign(buffer, static_cast<size_t>(length));
     }
     const xkb_keysym_t* plain = nullptr;
-    xkb_layout_index_t layout = Xkb().xkb_state_key_get_layout(fState, keycode);
+    xkb_layout_index_t layout = Xkb().xkb_state_key_get_layout(state, keycode);
     if (Xkb().xkb_keymap_key_get_syms_by_level(fKeymap, keycode, layout, 0, &plain) > 0) {
         char plainSpecial = SpecialByte(plain[0]);
         info.rawChar = plainSpecial != 0 ? plainSpecial
@@ -289,10 +312,13 @@ KeyInfo Keyboard::Translate(xcb_keycode_t keycode) const
 
 uint32 Keyboard::Modifiers() const
 {
-    if (fState == nullptr)
-        return 0;
-    auto active = [this](const char* name) {
-        return Xkb().xkb_state_mod_name_is_active(fState, name, XKB_STATE_MODS_EFFECTIVE) > 0;
+    return fState != nullptr ? ModifiersOf(fState) : 0;
+}
+
+uint32 Keyboard::ModifiersOf(xkb_state* state)
+{
+    auto active = [state](const char* name) {
+        return Xkb().xkb_state_mod_name_is_active(state, name, XKB_STATE_MODS_EFFECTIVE) > 0;
     };
     uint32 modifiers = 0;
     if (active(XKB_MOD_NAME_SHIFT))

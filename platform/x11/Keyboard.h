@@ -40,18 +40,24 @@ public:
 
     // An XKB event (its type is FirstEvent()).
     void HandleEvent(const xcb_generic_event_t* event);
-    KeyInfo Translate(xcb_keycode_t keycode) const;
+    // A key event's key. One the server sent before it sent the state notices (queued while
+    // the keyboard loaded) is read with the modifiers and layout it carries itself.
+    KeyInfo Translate(xcb_keycode_t keycode, uint16 coreState, uint32 sequence) const;
     uint32 Modifiers() const;
     // The platform's modifiers from a core event's state, when XKB is missing.
     static uint32 ModifiersFromState(uint16 state);
 
 private:
+    KeyInfo _Translate(xkb_state* state, xcb_keycode_t keycode) const;
+    static uint32 ModifiersOf(xkb_state* state);
+
     xcb_connection_t* fConnection = nullptr;
     xkb_context* fContext = nullptr;
     xkb_keymap* fKeymap = nullptr;
     xkb_state* fState = nullptr;
     int32 fDevice = -1;
     uint8 fFirstEvent = 0;
+    uint32 fNoticesSequence = 0; // of the request that asked for the state notices
 };
 
 } // namespace velmoor::x11

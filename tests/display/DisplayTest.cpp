@@ -370,6 +370,48 @@ TEST_P(DisplayTest, KeysQueuedBehindAKeymapChangeKeepTheModifiersTheyWereTypedWi
     EXPECT_EQ(line, "key 61");
 }
 
+// Whether the process has a library of that name mapped.
+bool MapsLibrary(pid_t pid, const std::string& name)
+{
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        if (line.find("/" + name) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// The keyboard is loaded at the first key, not for the focus, a press or a move. The keys the
+// server sent while it loaded keep the modifiers they were typed with: Shift is up again by
+// the time the keyboard is read.
+TEST_P(DisplayTest, TheKeyboardLoadsAtTheFirstKeyAndTheKeysBeforeKeepTheirModifiers)
+{
+    auto program = Start({"--title", "Keys", "--frame", "100,100,299,199", "--focus"});
+    Placed placed = WaitShown(*program, "Keys");
+    ASSERT_NE(placed.window, 0u);
+    ASSERT_TRUE(WaitFocused(*program, placed.window));
+    fServer->MoveTo(placed.geometry.x + 20, placed.geometry.y + 40);
+    fServer->Click(placed.geometry.x + 10, placed.geometry.y + 50, 1);
+    ASSERT_TRUE(program->WaitForLine("down 10 50"));
+    EXPECT_FALSE(MapsLibrary(program->Pid(), "libxkbcommon"));
+    ASSERT_EQ(kill(program->Pid(), SIGSTOP), 0);
+    fServer->KeyDown("Shift_L");
+    fServer->TypeKey("a");
+    fServer->KeyUp("Shift_L");
+    fServer->TypeKey("b");
+    ASSERT_EQ(kill(program->Pid(), SIGCONT), 0);
+    std::string line;
+    ASSERT_TRUE(program->WaitForLine("key", &line));
+    EXPECT_EQ(line, "key 41");
+    ASSERT_TRUE(program->WaitForLine("key", &line));
+    EXPECT_EQ(line, "key 62");
+    EXPECT_TRUE(MapsLibrary(program->Pid(), "libxkbcommon"));
+    fServer->TypeKey("c");
+    ASSERT_TRUE(program->WaitForLine("key", &line));
+    EXPECT_EQ(line, "key 63");
+}
+
 TEST_P(DisplayTest, EscapeClosesACloseOnEscapeWindowThroughQuitRequested)
 {
     for (bool closeOnEscape : {false, true}) {
