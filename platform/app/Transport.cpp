@@ -9,6 +9,7 @@
 #include "app/LooperQueue.h"
 #include "app/MessengerPrivate.h"
 #include "app/RuntimeDirectory.h"
+#include "app/StartupThreads.h"
 #include "app/TransportFrame.h"
 
 #include <atomic>
@@ -274,7 +275,7 @@ status_t Transport::Start()
     }
     if (fStartStatus == B_OK) {
         atexit(_RemoveSocketAtExit);
-        std::thread([this] { _Serve(); }).detach();
+        StartThread([this] { _Serve(); }, ThreadPlacement::kAnyProcessor);
     }
     return fStartStatus;
 }

@@ -1,5 +1,6 @@
 #include <InterfaceDefs.h>
 
+#include "app/StartupThreads.h"
 #include "interface/Backend.h"
 #include "interface/drawing/FontEngine.h"
 
@@ -103,8 +104,12 @@ bool velmoor::OpenDisplay(const char* program)
 {
     const char* display = getenv("DISPLAY");
     // While the connection is made; a program told of no display does no more than say so.
-    if (display != nullptr && display[0] != '\0')
+    // The threads of the start are made first: made while the libraries load, each would
+    // wait for the load. One reads the display's events, one takes other programs' messages.
+    if (display != nullptr && display[0] != '\0') {
+        velmoor::ReserveStartupThreads(2);
         velmoor::FontFace::PrepareDrawing();
+    }
     if (velmoor::Backend::Default() != nullptr) {
         velmoor::FontFace::PrepareSystemFont();
         return true;

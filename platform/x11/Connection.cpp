@@ -5,6 +5,7 @@
 #include <Message.h>
 #include <OS.h>
 
+#include "app/StartupThreads.h"
 #include "interface/CursorData.h"
 #include "x11/Clipboard.h"
 #include "x11/Dnd.h"
@@ -346,7 +347,7 @@ void Connection::_ReadRootProperties()
 
 void Connection::_StartEventThread()
 {
-    std::thread([this] { _EventLoop(); }).detach();
+    StartThread([this] { _EventLoop(); }, ThreadPlacement::kAnyProcessor);
 }
 
 void Connection::Sync()

@@ -1,4 +1,5 @@
 #include "interface/drawing/FontEngine.h"
+#include "app/StartupThreads.h"
 #include "interface/drawing/DrawingLibrary.h"
 #include "interface/drawing/ShapingLibrary.h"
 
@@ -387,14 +388,16 @@ void FontFace::PrepareDrawing()
         // take milliseconds: they are done here while the program opens its display and builds
         // its first window, and the first drawing waits for them. A program whose display
         // does not open never asks for the font.
-        std::thread([] {
-            LoadDrawing();
-            Preparation& preparation = ThePreparation();
-            std::unique_lock<std::mutex> lock(preparation.mutex);
-            preparation.changed.wait(lock, [&] { return preparation.systemFontWanted; });
-            lock.unlock();
-            Get("", "", B_REGULAR_FACE, 12);
-        }).detach();
+        StartThread(
+            [] {
+                LoadDrawing();
+                Preparation& preparation = ThePreparation();
+                std::unique_lock<std::mutex> lock(preparation.mutex);
+                preparation.changed.wait(lock, [&] { return preparation.systemFontWanted; });
+                lock.unlock();
+                Get("", "", B_REGULAR_FACE, 12);
+            },
+            ThreadPlacement::kBesideCaller);
     });
 }
 
