@@ -3,6 +3,7 @@
 #include "PickerSession.h"
 
 #include "DisplayHarness.h"
+#include "TestEnvironment.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -30,16 +32,22 @@ struct Ended
     std::string output;
 };
 
-// Runs the program with DISPLAY as given (null: unset) and waits for it to end.
-Ended RunWithDisplay(const char* program, const char* display)
+// Runs the program with DISPLAY as given (null: unset) and the extra variables ("NAME=value",
+// in place of the test's own), and waits for it to end.
+Ended RunWithDisplay(const char* program, const char* display,
+                     const std::vector<std::string>& extra = {})
 {
     std::vector<std::string> variables;
     for (char** variable = environ; *variable != nullptr; variable++) {
-        if (strncmp(*variable, "DISPLAY=", 8) != 0)
+        bool replaced = strncmp(*variable, "DISPLAY=", 8) == 0;
+        for (const std::string& added : extra)
+            replaced = replaced || strncmp(*variable, added.c_str(), added.find('=') + 1) == 0;
+        if (!replaced)
             variables.push_back(*variable);
     }
     if (display != nullptr)
         variables.push_back(std::string("DISPLAY=") + display);
+    variables.insert(variables.end(), extra.begin(), extra.end());
     std::vector<char*> envp;
     for (std::string& variable : variables)
         envp.push_back(variable.data());
@@ -94,6 +102,46 @@ TEST(NoDisplayTest, APickerWithoutADisplaySaysSoAndEndsAtOnce)
         EXPECT_TRUE(WIFEXITED(ended.status) && WEXITSTATUS(ended.status) != 0) << ended.status;
         EXPECT_EQ(ended.output, c.message);
     }
+}
+
+// With an empty font cache too: a program that cannot draw never asks fontconfig for a font
+// (FC_DEBUG=1 has fontconfig print each match), and without DISPLAY it never even loads it (the
+// dynamic loader names each library it loads).
+TEST(NoDisplayTest, APickerWithoutADisplayNeverAsksFontconfig)
+{
+    char folder[] = "/tmp/velmoor-nodisplay-cache-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    std::string loaded = std::string(folder) + "/loaded";
+    struct Case
+    {
+        const char* display;
+        const char* message;
+    } cases[] = {
+        {nullptr, "Tintbar: cannot open display (DISPLAY is not set)\n"},
+        {":9876", "Tintbar: cannot open display \":9876\"\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.display != nullptr ? c.display : "unset");
+        Ended ended = RunWithDisplay(TINTBAR_PATH, c.display,
+                                     {std::string("XDG_CACHE_HOME=") + folder, "FC_DEBUG=1",
+                                      "LD_DEBUG=files", "LD_DEBUG_OUTPUT=" + loaded});
+        ASSERT_TRUE(ended.ended) << "it is still running";
+        EXPECT_NE(ended.output.find(c.message), std::string::npos) << ended.output;
+        EXPECT_EQ(ended.output.find("Match"), std::string::npos) << ended.output;
+        // The loader writes one file per process, named after it.
+        std::string libraries;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            if (entry.path().filename().string().rfind("loaded.", 0) == 0) {
+                libraries += velmoor::test::ReadFile(entry.path());
+                std::filesystem::remove(entry.path());
+            }
+        }
+        EXPECT_NE(libraries.find("libxcb.so"), std::string::npos) << "the reading works";
+        if (c.display == nullptr) {
+            EXPECT_EQ(libraries.find("libfontconfig"), std::string::npos) << libraries;
+        }
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST(NoDisplayTest, ALaunchedPickerWithoutADisplayAnnouncesNothing)

@@ -63,7 +63,7 @@ const DrawingLibrary* LoadDrawing()
     return library;
 }
 
-const FontconfigLibrary* LoadFontconfig()
+const FontconfigLibrary* OpenFontconfig()
 {
     static const FontconfigLibrary* library = []() -> const FontconfigLibrary* {
         void* fontconfig = Open("libfontconfig.so.1", kWithoutFontconfig);
@@ -81,6 +81,20 @@ const FontconfigLibrary* LoadFontconfig()
             return nullptr;
         }
         return loaded;
+    }();
+    return library;
+}
+
+const FontconfigLibrary* LoadFontconfig()
+{
+    static const FontconfigLibrary* library = []() -> const FontconfigLibrary* {
+        const FontconfigLibrary* opened = OpenFontconfig();
+        // Reading the configuration is most of fontconfig's cost (milliseconds of parsing), and
+        // two threads that both found none would each read it. Where it cannot be read,
+        // fontconfig says so and takes its built-in configuration, as it does without this.
+        if (opened != nullptr)
+            opened->FcInit();
+        return opened;
     }();
     return library;
 }

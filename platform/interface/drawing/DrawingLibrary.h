@@ -1,7 +1,7 @@
 // cairo, FreeType and fontconfig, opened when drawing first needs them rather than by the
 // dynamic loader at start: with what they bring (libX11, libpng, zlib, brotli, expat...) they
 // are more than half of a program's libraries. A program with a display starts the load on a
-// thread of its own as it opens the display (FontFace::PrepareSystemFont), so that it overlaps
+// thread of its own as it opens the display (FontFace::PrepareDrawing), so that it overlaps
 // with building the first window; any other loads on first use. A drawing call made while the
 // load is under way waits for it.
 #ifndef VELMOOR_INTERFACE_DRAWING_DRAWING_LIBRARY_H
@@ -98,6 +98,7 @@ namespace velmoor {
     X(FcConfigSubstitute)                                                                          \
     X(FcDefaultSubstitute)                                                                         \
     X(FcFontMatch)                                                                                 \
+    X(FcInit)                                                                                      \
     X(FcPatternAddCharSet)                                                                         \
     X(FcPatternAddDouble)                                                                          \
     X(FcPatternAddInteger)                                                                         \
@@ -135,7 +136,11 @@ inline const DrawingLibrary& Drawing()
 }
 
 // Null when fontconfig cannot be loaded (said once on stderr): no font is then found.
+// Its configuration is read too, once: a thread that comes here while another reads it waits.
 const FontconfigLibrary* LoadFontconfig();
+// The same library without its configuration read: what loading it on one thread and reading
+// the configuration on another needs.
+const FontconfigLibrary* OpenFontconfig();
 // Once LoadFontconfig() has given a library.
 inline const FontconfigLibrary& Fontconfig()
 {

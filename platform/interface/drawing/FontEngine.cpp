@@ -10,10 +10,12 @@
 #include <map>
 #include <mutex>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <tuple>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace velmoor {
@@ -91,7 +93,14 @@ std::string Environment(const char* name, const std::string& fallback)
 // Asking fontconfig takes milliseconds and megabytes (it reads its whole configuration and
 // cache), so what it answered is kept in a small file of our own, trusted only while nothing
 // it depends on has changed: the font files themselves and the folders fonts and
-// configuration are installed into.
+// configuration are installed into. All but Write() are called with sFacesMutex held; the
+// file is written without it, so that nobody waits for the file.
+enum class Writer
+{
+    kAnyThread,
+    kPreparation
+};
+
 class FontCache
 {
 public:
@@ -117,7 +126,51 @@ public:
     {
         _Load();
         fEntries[key] = file;
-        _Save();
+        fUnwritten[key] = file;
+    }
+
+    // The thread that makes the system font as the program starts writes what was stored
+    // before it: the program's first picture, which waits for that font, does not wait for
+    // the file too.
+    void ExpectPreparation() { fPreparationWrites = true; }
+
+    // What was stored and is not yet in the file, for the caller to write: nothing while the
+    // preparing thread is still to write it.
+    std::map<std::string, FontFile> TakeUnwritten(Writer writer)
+    {
+        if (writer == Writer::kPreparation)
+            fPreparationWrites = false;
+        else if (fPreparationWrites)
+            return {};
+        return std::exchange(fUnwritten, {});
+    }
+
+    // Adds the entries to the file as it is now: what other programs wrote since this one read
+    // it is kept, and a writer that comes at the same moment waits for this one.
+    void Write(const std::map<std::string, FontFile>& added)
+    {
+        std::lock_guard<std::mutex> lock(fWriteMutex);
+        mkdir(fDirectory.substr(0, fDirectory.rfind('/')).c_str(), 0700);
+        mkdir(fDirectory.c_str(), 0700);
+        int lockFile = open((fPath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (lockFile >= 0)
+            flock(lockFile, LOCK_EX);
+        std::map<std::string, FontFile> entries;
+        ParseFontCache(_ReadFile(), fSignature, &entries);
+        for (const auto& [key, file] : added)
+            entries[key] = file;
+        std::string text = FormatFontCache(fSignature, entries);
+        // A whole new file, renamed over the old one: a reader never sees half of one.
+        std::string temporary = fPath + "." + std::to_string(getpid());
+        int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            bool written = write(fd, text.data(), text.size()) == ssize_t(text.size());
+            close(fd);
+            if (!written || rename(temporary.c_str(), fPath.c_str()) != 0)
+                unlink(temporary.c_str());
+        }
+        if (lockFile >= 0)
+            close(lockFile);
     }
 
 private:
@@ -148,39 +201,32 @@ private:
         if (fLoaded)
             return;
         fLoaded = true;
+        ParseFontCache(_ReadFile(), fSignature, &fEntries);
+    }
+
+    std::string _ReadFile() const
+    {
+        std::string text;
         int fd = open(fPath.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
-            return;
-        std::string text;
+            return text;
         char buffer[4096];
         ssize_t n;
         while ((n = read(fd, buffer, sizeof(buffer))) > 0 && text.size() < kMaxSize)
             text.append(buffer, size_t(n));
         close(fd);
-        ParseFontCache(text, fSignature, &fEntries);
+        return text;
     }
 
-    void _Save()
-    {
-        std::string text = FormatFontCache(fSignature, fEntries);
-        mkdir(fDirectory.substr(0, fDirectory.rfind('/')).c_str(), 0700);
-        mkdir(fDirectory.c_str(), 0700);
-        // A whole new file, renamed over the old one: a reader never sees half of one.
-        std::string temporary = fPath + "." + std::to_string(getpid());
-        int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (fd < 0)
-            return;
-        bool written = write(fd, text.data(), text.size()) == ssize_t(text.size());
-        close(fd);
-        if (!written || rename(temporary.c_str(), fPath.c_str()) != 0)
-            unlink(temporary.c_str());
-    }
-
+    // Set once, in the constructor.
     std::string fDirectory;
     std::string fPath;
     std::string fSignature;
     bool fLoaded = false;
     std::map<std::string, FontFile> fEntries;
+    std::map<std::string, FontFile> fUnwritten;
+    bool fPreparationWrites = false;
+    std::mutex fWriteMutex;
 };
 
 // The file of a font fontconfig matched; false where it names none or one that cannot be read.
@@ -210,7 +256,35 @@ std::string CacheKey(const std::string& family, const std::string& style, uint16
     return family + '\x1f' + style + '\x1f' + std::to_string(face);
 }
 
-bool Resolve(const std::string& family, const std::string& style, uint16 face, FontFile* file)
+bool SystemFontIsCached()
+{
+    std::lock_guard<std::mutex> lock(sFacesMutex);
+    FontFile file;
+    // The key Get() gives the regular system font: no bold or italic bits.
+    return FontCache::Default().Find(CacheKey("", "", 0), &file);
+}
+
+// The key of the answer that a family is installed, kept beside the file of its font.
+std::string FamilyKey(const std::string& family)
+{
+    return family + "\x1f\x1f" + "family";
+}
+
+// Without sFacesMutex.
+void WriteAnswers(Writer writer)
+{
+    std::map<std::string, FontFile> unwritten;
+    {
+        std::lock_guard<std::mutex> lock(sFacesMutex);
+        unwritten = FontCache::Default().TakeUnwritten(writer);
+    }
+    if (!unwritten.empty())
+        FontCache::Default().Write(unwritten);
+}
+
+// With sFacesMutex held; *asked says whether fontconfig was asked.
+bool Resolve(const std::string& family, const std::string& style, uint16 face, FontFile* file,
+             bool* asked)
 {
     std::string key = CacheKey(family, style, face);
     FontCache& cache = FontCache::Default();
@@ -219,6 +293,7 @@ bool Resolve(const std::string& family, const std::string& style, uint16 face, F
     if (!ResolveWithFontconfig(family, style, face, file))
         return false;
     cache.Store(key, *file);
+    *asked = true;
     return true;
 }
 
@@ -390,12 +465,20 @@ void FontFace::PrepareDrawing()
         // does not open never asks for the font.
         StartThread(
             [] {
+                // Without the system font in the font cache, fontconfig must read its whole
+                // configuration, longer than all the rest of a start: it begins at once, here,
+                // and cairo loads beside it. Reading the configuration asks for no font.
+                if (!SystemFontIsCached() && OpenFontconfig() != nullptr) {
+                    StartThread([] { LoadDrawing(); }, ThreadPlacement::kBesideCaller);
+                    LoadFontconfig();
+                }
                 LoadDrawing();
                 Preparation& preparation = ThePreparation();
                 std::unique_lock<std::mutex> lock(preparation.mutex);
                 preparation.changed.wait(lock, [&] { return preparation.systemFontWanted; });
                 lock.unlock();
                 Get("", "", B_REGULAR_FACE, 12);
+                WriteAnswers(Writer::kPreparation);
             },
             ThreadPlacement::kBesideCaller);
     });
@@ -404,6 +487,10 @@ void FontFace::PrepareDrawing()
 void FontFace::PrepareSystemFont()
 {
     PrepareDrawing();
+    {
+        std::lock_guard<std::mutex> lock(sFacesMutex);
+        FontCache::Default().ExpectPreparation();
+    }
     Preparation& preparation = ThePreparation();
     {
         std::lock_guard<std::mutex> lock(preparation.mutex);
@@ -414,6 +501,17 @@ void FontFace::PrepareSystemFont()
 
 std::shared_ptr<FontFace> FontFace::Get(const std::string& family, const std::string& style,
                                         uint16 face, float size)
+{
+    bool asked = false;
+    std::shared_ptr<FontFace> result = _Get(family, style, face, size, &asked);
+    // The face is out (a thread waiting for it goes on) before the file is written.
+    if (asked)
+        WriteAnswers(Writer::kAnyThread);
+    return result;
+}
+
+std::shared_ptr<FontFace> FontFace::_Get(const std::string& family, const std::string& style,
+                                         uint16 face, float size, bool* asked)
 {
     if (LoadDrawing() == nullptr)
         return nullptr;
@@ -427,7 +525,7 @@ std::shared_ptr<FontFace> FontFace::Get(const std::string& family, const std::st
         return found->second;
 
     FontFile file;
-    if (!Resolve(family, style, styleFace, &file))
+    if (!Resolve(family, style, styleFace, &file, asked))
         return nullptr;
     std::shared_ptr<FontFace> result = _Make(file, size);
     if (!result)
@@ -529,6 +627,12 @@ FontFace* FontFace::AtScale(int32 scale) const
 
 bool FontFace::HasFamily(const std::string& family)
 {
+    FontFile file;
+    {
+        std::lock_guard<std::mutex> lock(sFacesMutex);
+        if (FontCache::Default().Find(FamilyKey(family), &file))
+            return true;
+    }
     PatternPtr matched = Match(family, std::string(), 0, 12);
     if (!matched)
         return false;
@@ -537,8 +641,19 @@ bool FontFace::HasFamily(const std::string& family)
         if (Fontconfig().FcPatternGetString(matched.get(), FC_FAMILY, i, &value) != FcResultMatch)
             return false;
         if (strcasecmp(reinterpret_cast<const char*>(value), family.c_str()) == 0)
-            return true;
+            break;
     }
+    // Only a family that is there is kept, with its font's file: the answer lasts while that
+    // file does. The same match is the family's regular face, which is kept too.
+    if (!TakeMatchedFile(matched.get(), &file))
+        return true;
+    {
+        std::lock_guard<std::mutex> lock(sFacesMutex);
+        FontCache::Default().Store(FamilyKey(family), file);
+        FontCache::Default().Store(CacheKey(family, "", 0), file);
+    }
+    WriteAnswers(Writer::kAnyThread);
+    return true;
 }
 
 FontFace::~FontFace()

@@ -82,7 +82,8 @@ public:
     // family "" is the desktop's sans-serif font. Null only when no font at all is installed.
     static std::shared_ptr<FontFace> Get(const std::string& family, const std::string& style,
                                          uint16 face, float size);
-    // Whether fontconfig knows the family (compared without regard to case).
+    // Whether fontconfig knows the family (compared without regard to case). A family found
+    // is kept in the platform's font cache, so that asking again does not load fontconfig.
     static bool HasFamily(const std::string& family);
     // Loads the drawing libraries in a thread of its own, which makes the system font there
     // once PrepareSystemFont() asks (fontconfig is asked only when the platform's font cache
@@ -115,6 +116,8 @@ public:
 
 private:
     FontFace() = default;
+    static std::shared_ptr<FontFace> _Get(const std::string& family, const std::string& style,
+                                          uint16 face, float size, bool* asked);
     static std::shared_ptr<FontFace> _Make(const FontFile& file, float size);
     hb_font_t* _Shaper() const;
     TextLayout _UnshapedLayout(const char* text, int32 length) const;
