@@ -33,6 +33,35 @@ clipping_rect FrameInHost(BRect frame, BPoint parentOrigin)
 
 } // namespace
 
+namespace velmoor {
+
+SharedFont::SharedFont()
+{
+    // Never destroyed: window threads may still draw while the process exits.
+    static auto* plain = new std::shared_ptr<BFont>(std::make_shared<BFont>());
+    fFont = *plain;
+}
+
+BFont& SharedFont::Edit()
+{
+    // Only the view's own thread copies its levels, so no other holder can appear meanwhile.
+    if (fFont.use_count() > 1)
+        fFont = std::make_shared<BFont>(*fFont);
+    return *fFont;
+}
+
+void SharedFont::Set(const BFont& font)
+{
+    if (font == *fFont)
+        return;
+    if (fFont.use_count() > 1)
+        fFont = std::make_shared<BFont>(font);
+    else
+        *fFont = font;
+}
+
+} // namespace velmoor
+
 // #pragma mark - clipping
 
 namespace velmoor {

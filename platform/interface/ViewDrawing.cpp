@@ -385,11 +385,11 @@ void BView::SetFont(const BFont* font, uint32 mask)
 {
     if (font == nullptr)
         return;
-    BFont& current = fState->Current().font;
     if (mask == B_FONT_ALL) {
-        current = *font;
+        fState->Current().font.Set(*font);
         return;
     }
+    BFont& current = fState->Current().font.Edit();
     if (mask & B_FONT_FAMILY_AND_STYLE) {
         font_family family;
         font_style style;
@@ -409,27 +409,28 @@ void BView::SetFont(const BFont* font, uint32 mask)
 void BView::GetFont(BFont* font) const
 {
     if (font != nullptr)
-        *font = fState->Current().font;
+        *font = fState->Current().font.Get();
 }
 
 void BView::SetFontSize(float size)
 {
-    fState->Current().font.SetSize(size);
+    if (size != fState->Current().font.Get().Size())
+        fState->Current().font.Edit().SetSize(size);
 }
 
 void BView::GetFontHeight(font_height* height) const
 {
-    fState->Current().font.GetHeight(height);
+    fState->Current().font.Get().GetHeight(height);
 }
 
 float BView::StringWidth(const char* string) const
 {
-    return fState->Current().font.StringWidth(string);
+    return fState->Current().font.Get().StringWidth(string);
 }
 
 float BView::StringWidth(const char* string, int32 length) const
 {
-    return fState->Current().font.StringWidth(string, length);
+    return fState->Current().font.Get().StringWidth(string, length);
 }
 
 void BView::ConstrainClippingRegion(BRegion* region)
@@ -820,7 +821,7 @@ void BView::_DrawText(const char* string, int32 length, BPoint location)
     if (string == nullptr || length <= 0)
         return;
     length = static_cast<int32>(strnlen(string, static_cast<size_t>(length)));
-    BFont& font = fState->Current().font;
+    const BFont& font = fState->Current().font.Get();
     std::shared_ptr<velmoor::FontFace> face = font._Face();
     float advance = 0;
     DrawingContext context(this);

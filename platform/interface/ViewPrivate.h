@@ -10,9 +10,25 @@
 #include "interface/ViewHost.h"
 #include "interface/drawing/Painter.h"
 
+#include <memory>
 #include <vector>
 
 namespace velmoor {
+
+// A drawing level's font, shared with other levels and views until one changes it: most views
+// never set a font of their own, and a font is 160 bytes.
+class SharedFont
+{
+public:
+    SharedFont();
+    const BFont& Get() const { return *fFont; }
+    // This level's own font, to change.
+    BFont& Edit();
+    void Set(const BFont& font);
+
+private:
+    std::shared_ptr<BFont> fFont;
+};
 
 struct DrawState
 {
@@ -24,7 +40,7 @@ struct DrawState
     alpha_function alphaFunc = B_ALPHA_OVERLAY;
     BPoint origin; // relative to the level below
     BPoint pen;    // in the level's drawing coordinates
-    BFont font;
+    SharedFont font;
     bool hasClip = false;
     BRegion clip; // view coordinates, without origins (so it follows the view)
 };
