@@ -174,11 +174,8 @@ bool Keyboard::Init(xcb_connection_t* connection)
                       XCB_XKB_MAP_PART_MODIFIER_MAP | XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS |
                       XCB_XKB_MAP_PART_KEY_ACTIONS | XCB_XKB_MAP_PART_VIRTUAL_MODS |
                       XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
-    fNoticesSequence =
-        Xkb()
-            .xcb_xkb_select_events(connection, static_cast<xcb_xkb_device_spec_t>(fDevice), events,
-                                   0, events, mapParts, mapParts, nullptr)
-            .sequence;
+    Xkb().xcb_xkb_select_events(connection, static_cast<xcb_xkb_device_spec_t>(fDevice), events, 0,
+                                events, mapParts, mapParts, nullptr);
     // Key repeat comes as repeated presses without releases in between.
     xcb_discard_reply(connection, Xkb()
                                       .xcb_xkb_per_client_flags(
@@ -217,6 +214,10 @@ bool Keyboard::LoadKeymap()
         Xkb().xkb_keymap_unref(keymap);
         return false;
     }
+    // The first state is the server's of now, ahead of the keys still queued, which the
+    // server sent before it read the request sent here.
+    if (fState == nullptr)
+        fOwnStateBefore = xcb_no_operation(fConnection).sequence;
     Xkb().xkb_state_unref(fState);
     Xkb().xkb_keymap_unref(fKeymap);
     fKeymap = keymap;
@@ -273,7 +274,7 @@ KeyInfo Keyboard::Translate(xcb_keycode_t keycode, uint16 coreState, uint32 sequ
     }
     // An event's sequence number is that of the last request the server had read when it
     // made the event.
-    if (static_cast<int32>(sequence - fNoticesSequence) >= 0)
+    if (static_cast<int32>(sequence - fOwnStateBefore) >= 0)
         return _Translate(fState, keycode);
     xkb_state* state = Xkb().xkb_state_new(fKeymap);
     if (state == nullptr)

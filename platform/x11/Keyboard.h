@@ -40,8 +40,8 @@ public:
 
     // An XKB event (its type is FirstEvent()).
     void HandleEvent(const xcb_generic_event_t* event);
-    // A key event's key. One the server sent before it sent the state notices (queued while
-    // the keyboard loaded) is read with the modifiers and layout it carries itself.
+    // A key event's key. One the server sent before the keyboard had read its state (queued
+    // while the keyboard loaded) is read with the modifiers and layout it carries itself.
     KeyInfo Translate(xcb_keycode_t keycode, uint16 coreState, uint32 sequence) const;
     uint32 Modifiers() const;
     // The platform's modifiers from a core event's state, when XKB is missing.
@@ -57,7 +57,7 @@ private:
     xkb_state* fState = nullptr;
     int32 fDevice = -1;
     uint8 fFirstEvent = 0;
-    uint32 fNoticesSequence = 0; // of the request that asked for the state notices
+    uint32 fOwnStateBefore = 0; // keys the server sent before this request keep their own state
 };
 
 } // namespace velmoor::x11

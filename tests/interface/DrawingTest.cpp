@@ -317,6 +317,50 @@ TEST(DrawingTest, PushStateAndPopStateRestoreTheDrawingState)
     EXPECT_EQ(canvas.Count(kRed), 3 * 10);
 }
 
+// Views that never set a font share one; a change reaches only the view and the level it was
+// made in, and never the system font.
+TEST(DrawingTest, AFontChangeStaysInItsViewAndItsLevel)
+{
+    BBitmap bitmap(BRect(0, 0, 39, 39), B_RGB32, true);
+    BView* first = new BView(bitmap.Bounds(), "first", B_FOLLOW_ALL, B_WILL_DRAW);
+    BView* second = new BView(bitmap.Bounds(), "second", B_FOLLOW_ALL, B_WILL_DRAW);
+    bitmap.Lock();
+    bitmap.AddChild(first);
+    bitmap.AddChild(second);
+    const float plainSize = be_plain_font->Size();
+    BFont font;
+
+    first->SetFontSize(plainSize + 8);
+    first->GetFont(&font);
+    EXPECT_EQ(font.Size(), plainSize + 8);
+    second->GetFont(&font);
+    EXPECT_EQ(font, *be_plain_font);
+    EXPECT_GT(first->StringWidth("Wide"), second->StringWidth("Wide"));
+
+    first->PushState();
+    first->SetFont(be_bold_font, B_FONT_FACE);
+    first->SetFontSize(plainSize + 20);
+    first->GetFont(&font);
+    EXPECT_EQ(font.Size(), plainSize + 20);
+    EXPECT_EQ(font.Face(), be_bold_font->Face());
+    first->PopState();
+    first->GetFont(&font);
+    EXPECT_EQ(font.Size(), plainSize + 8);
+    EXPECT_EQ(font.Face(), be_plain_font->Face());
+
+    second->SetFont(be_bold_font);
+    second->GetFont(&font);
+    EXPECT_EQ(font, *be_bold_font);
+    first->GetFont(&font);
+    EXPECT_EQ(font.Face(), be_plain_font->Face());
+    second->SetFont(be_plain_font);
+    second->GetFont(&font);
+    EXPECT_EQ(font, *be_plain_font);
+    EXPECT_EQ(be_plain_font->Size(), plainSize);
+    EXPECT_NE(be_plain_font->Face(), be_bold_font->Face());
+    bitmap.Unlock();
+}
+
 TEST(DrawingTest, OriginsOfPushedStatesAddUp)
 {
     Canvas canvas(20, 20);
