@@ -467,9 +467,16 @@ void FontFace::PrepareDrawing()
             [] {
                 // Without the system font in the font cache, fontconfig must read its whole
                 // configuration, longer than all the rest of a start: it begins at once, here,
-                // and cairo loads beside it. Reading the configuration asks for no font.
-                if (!SystemFontIsCached() && OpenFontconfig() != nullptr) {
-                    StartThread([] { LoadDrawing(); }, ThreadPlacement::kBesideCaller);
+                // and cairo loads beside it. Reading the configuration asks for no font. The
+                // other thread is made first, as a thread made during a load waits for it, and
+                // loads cairo once fontconfig is loaded, as the two would wait for each other.
+                if (!SystemFontIsCached()) {
+                    StartThread(
+                        [] {
+                            OpenFontconfig();
+                            LoadDrawing();
+                        },
+                        ThreadPlacement::kBesideCaller);
                     LoadFontconfig();
                 }
                 LoadDrawing();
