@@ -123,3 +123,32 @@ TEST(FontCacheDisplayTest, TheFirstStartKeepsFontconfigsAnswerAndTheNextDrawsThe
     EXPECT_TRUE(text[0].pixels == text[1].pixels) << "in the same font both times";
     std::filesystem::remove_all(cacheHome);
 }
+
+// Where fontconfig's configuration cannot be read, fontconfig says so and takes its built-in
+// one: the program still finds a font and draws its text (and keeps what it found).
+TEST(FontCacheDisplayTest, WithoutFontconfigsConfigurationTheTextIsStillDrawn)
+{
+    DisplayServer server;
+    ASSERT_TRUE(server.IsRunning()) << server.Error();
+    std::string cacheHome =
+        ::testing::TempDir() + "velmoor-font-fallback-" + std::to_string(getpid());
+    std::filesystem::remove_all(cacheHome);
+    std::filesystem::create_directories(cacheHome);
+    TestProgram program(
+        server,
+        {VELMOOR_DISPLAY_PROBE, "--title", "Fallback", "--picture", "--frame", "100,100,299,199"},
+        {{"XDG_CACHE_HOME", cacheHome}, {"FONTCONFIG_FILE", cacheHome + "/no-such-fonts.conf"}});
+    ASSERT_TRUE(program.WaitForLine("drawn 1")) << Said(program);
+    xcb_window_t window = server.WaitForWindow("Fallback");
+    ASSERT_NE(window, 0u);
+    WindowGeometry g = server.Geometry(window);
+    ASSERT_TRUE(server.WaitForPixel(g.x + 150, g.y + 20, [](Rgb c) {
+        return c == Rgb{255, 255, 255};
+    }));
+    EXPECT_GT(Ink(server.Capture(g.x + 15, g.y + 40, 120, 28)), 100u) << "the text is drawn";
+    EXPECT_TRUE(velmoor::test::WaitFor(
+        [&] { return !CachedSystemFont(cacheHome + "/velmoor/font-cache").empty(); }));
+    program.Send("quit");
+    EXPECT_TRUE(program.WaitForExit());
+    std::filesystem::remove_all(cacheHome);
+}

@@ -6,8 +6,13 @@
 
 #include <cstring>
 #include <elf.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
+
+extern char** environ;
 
 using velmoor::test::ReadFile;
 using velmoor::test::RunProgram;
@@ -104,3 +109,39 @@ TEST(DrawingLibrariesTest, WithoutALibraryNothingIsDrawnAndOneLineSaysWhy)
 }
 
 } // namespace
+
+// Programs that ask fontconfig at the same moment each add their answers to the font cache
+// file: none is lost to another's write, and the file stays whole.
+TEST(FontCacheFileTest, ProgramsWritingAtOnceKeepEachOthersAnswers)
+{
+    TestEnvironment environment;
+    std::string cacheHome = environment.Root() + "/cache";
+    environment.Set("XDG_CACHE_HOME", cacheHome.c_str());
+    const char* families[] = {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono"};
+    std::vector<pid_t> children;
+    for (const char* family : families) {
+        const char* argv[] = {DRAWING_PROBE_PATH, family, nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        pid_t child = -1;
+        if (posix_spawn(&child, DRAWING_PROBE_PATH, &actions, nullptr,
+                        const_cast<char* const*>(argv), environ) == 0)
+            children.push_back(child);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ASSERT_EQ(children.size(), std::size(families));
+    for (pid_t child : children) {
+        int status = -1;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    std::string text = ReadFile(cacheHome + "/velmoor/font-cache");
+    EXPECT_EQ(text.rfind("velmoor-font-cache 1\n", 0), 0u) << text;
+    EXPECT_EQ(text.back(), '\n') << text;
+    for (const char* family : families) {
+        // The family's regular face, with the file fontconfig gave for it.
+        std::string entry = std::string("\n") + family + "\x1f\x1f" + "0\t/";
+        EXPECT_NE(text.find(entry), std::string::npos) << family << "\n" << text;
+    }
+}

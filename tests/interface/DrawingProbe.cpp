@@ -3,7 +3,11 @@
 // many pixels of each were drawn and which of those libraries are mapped then.
 //
 //     before=LIB,LIB,   text=PIXELS width=ADVANCE ellipse=PIXELS   after=LIB,LIB,
+//
+// With a family as its argument it draws the text in that family, and says first whether the
+// family was found: family=found or family=missing.
 #include <Bitmap.h>
+#include <Font.h>
 #include <View.h>
 
 #include <cstdio>
@@ -50,7 +54,7 @@ int Inked(const BBitmap& bitmap, BRect area)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     unsetenv("DISPLAY");
     std::printf("before=%s\n", Mapped().c_str());
@@ -58,6 +62,12 @@ int main()
     BView* view = new BView(bitmap.Bounds(), "probe", B_FOLLOW_ALL, B_WILL_DRAW);
     bitmap.Lock();
     bitmap.AddChild(view);
+    if (argc > 1) {
+        BFont font;
+        bool found = font.SetFamilyAndStyle(argv[1], nullptr) == B_OK;
+        std::printf("family=%s\n", found ? "found" : "missing");
+        view->SetFont(&font);
+    }
     view->SetHighColor(255, 255, 255);
     view->FillRect(bitmap.Bounds());
     view->SetHighColor(0, 0, 0);
