@@ -7,21 +7,35 @@
 #include <Message.h>
 #include <OS.h>
 
+std::shared_ptr<const BBitmap> StaggeredBoxPicture::Bitmap()
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    std::shared_ptr<const BBitmap> shared = fBitmap.lock();
+    if (shared != nullptr)
+        return shared;
+    auto bitmap =
+        std::make_shared<BBitmap>(BRect(0, 0, fWidth - 1, fHeight - 1), B_CMAP8, false, false);
+    if (bitmap->InitCheck() != B_OK)
+        return nullptr;
+    bitmap->SetBits(fBits, fWidth * fHeight, 0, B_CMAP8);
+    fBitmap = bitmap;
+    return bitmap;
+}
+
 StaggeredBoxItem::StaggeredBoxItem(BRect frame, const char* name, rgb_color color)
     : BControl(frame, name, "", new BMessage(B_VALUE_CHANGED), 0, B_WILL_DRAW), fColor(color),
-      fBitmap(nullptr)
+      fPicture(nullptr)
 {
 }
 
-StaggeredBoxItem::~StaggeredBoxItem()
-{
-    delete fBitmap;
-}
+StaggeredBoxItem::~StaggeredBoxItem() = default;
 
-void StaggeredBoxItem::MakeBitmap()
+void StaggeredBoxItem::ShowPicture(StaggeredBoxPicture* picture)
 {
-    delete fBitmap;
-    fBitmap = new BBitmap(Bounds(), B_CMAP8, false, false);
+    if (picture == fPicture && fBitmap != nullptr)
+        return;
+    fPicture = picture;
+    fBitmap = picture != nullptr ? picture->Bitmap() : nullptr;
 }
 
 void StaggeredBoxItem::MouseDown(BPoint where)

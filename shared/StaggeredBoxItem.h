@@ -9,7 +9,36 @@
 
 #include <Control.h>
 
+#include <memory>
+#include <mutex>
+
 class BBitmap;
+
+// A B_CMAP8 picture whose bitmap is made when an item first shows it and shared by every item
+// of the process that shows it, in any window, until the last lets it go: the pixels are the
+// same for every color, so 48 items need one bitmap, not 48. Defined once per picture, at
+// namespace scope (constinit).
+class StaggeredBoxPicture
+{
+public:
+    // Width x height pixels, rows from the top, kept by the caller for the picture's life.
+    constexpr StaggeredBoxPicture(int32 width, int32 height, const uint8* bits)
+        : fWidth(width), fHeight(height), fBits(bits)
+    {
+    }
+    StaggeredBoxPicture(const StaggeredBoxPicture&) = delete;
+    StaggeredBoxPicture& operator=(const StaggeredBoxPicture&) = delete;
+
+    // The bitmap, made now when no item holds it; null when it cannot be made. Any thread.
+    std::shared_ptr<const BBitmap> Bitmap();
+
+private:
+    int32 fWidth;
+    int32 fHeight;
+    const uint8* fBits;
+    std::mutex fLock;
+    std::weak_ptr<const BBitmap> fBitmap;
+};
 
 class StaggeredBoxItem : public BControl
 {
@@ -28,13 +57,14 @@ protected:
     // The color as given, alpha included.
     StaggeredBoxItem(BRect frame, const char* name, rgb_color color);
 
-    // Makes the bitmap anew, the size of the bounds.
-    void MakeBitmap();
-    BBitmap* Bitmap() const { return fBitmap; } // null until made
+    // The picture is the one drawn from now on, its size the bounds'.
+    void ShowPicture(StaggeredBoxPicture* picture);
+    const BBitmap* Bitmap() const { return fBitmap.get(); } // null until a picture is shown
 
 private:
     rgb_color fColor;
-    BBitmap* fBitmap;
+    StaggeredBoxPicture* fPicture;
+    std::shared_ptr<const BBitmap> fBitmap;
 };
 
 #endif // STAGGERED_BOX_ITEM_H

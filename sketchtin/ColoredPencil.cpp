@@ -11,6 +11,7 @@ constexpr int32 kPencilWidth = 20;
 constexpr int32 kPencilHeight = 45;
 constexpr auto kPencilBits = kSmallPencilPicture.Pixels();
 static_assert(kPencilBits.size() == size_t(kPencilWidth * kPencilHeight));
+constinit StaggeredBoxPicture gPencilPicture(kPencilWidth, kPencilHeight, kPencilBits.data());
 
 } // namespace
 
@@ -27,13 +28,7 @@ ColoredPencil::~ColoredPencil() = default;
 void ColoredPencil::AttachedToWindow()
 {
     // The pencil case sets the target; the base would make the window the target.
-    CreateBitmap(kPencilBits.data(), static_cast<int32>(kPencilBits.size()));
-}
-
-void ColoredPencil::CreateBitmap(const uint8* bits, int32 length)
-{
-    MakeBitmap();
-    Bitmap()->SetBits(bits, length, 0, B_CMAP8);
+    ShowPicture(&gPencilPicture);
 }
 
 void ColoredPencil::Draw(BRect)
@@ -42,7 +37,7 @@ void ColoredPencil::Draw(BRect)
     SetHighColor(Color());
     SetLowColor(ViewColor());
     FillRect(Bounds(), B_SOLID_HIGH);
-    if (BBitmap* bitmap = Bitmap()) {
+    if (const BBitmap* bitmap = Bitmap()) {
         SetDrawingMode(B_OP_OVER);
         DrawBitmapAsync(bitmap, Bounds());
     }

@@ -2,7 +2,7 @@
 // in its color and sends that color to its target when pressed (B_VALUE_CHANGED with
 // "be:value" and "when"). The control fills itself with the color and draws an 8-bit
 // color-mapped picture over it whose lead and body are transparent; the picture is the same
-// for every color and is put into the bitmap once, when the pencil is attached.
+// for every color, and its bitmap is shown from when the pencil is attached.
 //
 // Everything runs in the thread of the window that holds the pencil.
 #ifndef COLORED_PENCIL_H
@@ -21,10 +21,6 @@ public:
 
     void AttachedToWindow() override;
     void Draw(BRect updateRect) override;
-
-protected:
-    // Makes the bitmap, the size of the bounds, and puts the picture into it.
-    void CreateBitmap(const uint8* bits, int32 length);
 };
 
 #endif // COLORED_PENCIL_H

@@ -16,6 +16,8 @@ constexpr auto kColoredPencilBits =
         .Rows(25, 270, "G 0, D 1, T 2-17, D 18, G 19")
         .Rows(271, 271, "G 0-1, D 2-17, G 18-19")
         .Pixels();
+constinit StaggeredBoxPicture gColoredPencilPicture(kColoredPencilWidth, kColoredPencilHeight,
+                                                    kColoredPencilBits.data());
 
 } // namespace
 
@@ -29,7 +31,7 @@ SelectedColoredPencil::~SelectedColoredPencil() = default;
 void SelectedColoredPencil::AttachedToWindow()
 {
     ResizeTo(kColoredPencilWidth - 1, kColoredPencilHeight - 1);
-    CreateBitmap(kColoredPencilBits.data(), static_cast<int32>(kColoredPencilBits.size()));
+    ShowPicture(&gColoredPencilPicture);
     // Shown again in its own color, now that it has its picture.
     SetColor(Color());
 }

@@ -13,6 +13,9 @@ constexpr auto kCrayonBits = kSmallCrayonPicture.Pixels();
 constexpr auto kCrayonFilledBits =
     kSmallCrayonPicture.Replace(22, 43, kCrayonTransparent, kCrayonMiddleGrey).Pixels();
 static_assert(kCrayonBits.size() == size_t(kCrayonWidth * kCrayonHeight));
+constinit StaggeredBoxPicture gCrayonPicture(kCrayonWidth, kCrayonHeight, kCrayonBits.data());
+constinit StaggeredBoxPicture gFilledCrayonPicture(kCrayonWidth, kCrayonHeight,
+                                                   kCrayonFilledBits.data());
 
 // A color whose plain sum of red, green and blue is at most this is drawn with the grey body.
 constexpr int32 kDarkSum = 126;
@@ -31,32 +34,33 @@ Crayon::~Crayon() = default;
 void Crayon::AttachedToWindow()
 {
     // The box sets the target; the base would make the window the target.
-    CreateBitmap();
-}
-
-void Crayon::CreateBitmap()
-{
-    MakeBitmap();
+    ShowPictureOfColor(&gCrayonPicture, &gFilledCrayonPicture);
 }
 
 void Crayon::Draw(BRect)
 {
-    DrawPicture(kCrayonBits.data(), kCrayonFilledBits.data(),
-                static_cast<int32>(kCrayonBits.size()));
+    DrawPicture(&gCrayonPicture, &gFilledCrayonPicture);
 }
 
-void Crayon::DrawPicture(const uint8* bits, const uint8* filledBits, int32 length)
+void Crayon::ShowPictureOfColor(StaggeredBoxPicture* picture, StaggeredBoxPicture* filledPicture)
 {
     rgb_color color = Color();
+    bool dark = int32(color.red) + color.green + color.blue <= kDarkSum;
+    ShowPicture(dark ? filledPicture : picture);
+}
+
+void Crayon::DrawPicture(StaggeredBoxPicture* picture, StaggeredBoxPicture* filledPicture)
+{
     PushState();
-    SetHighColor(color);
+    SetHighColor(Color());
     SetLowColor(Parent() != nullptr ? Parent()->ViewColor() : ViewColor());
     FillRect(Bounds(), B_SOLID_HIGH);
-    if (BBitmap* bitmap = Bitmap()) {
-        bool dark = int32(color.red) + color.green + color.blue <= kDarkSum;
-        bitmap->SetBits(dark ? filledBits : bits, length, 0, B_CMAP8);
-        SetDrawingMode(B_OP_OVER);
-        DrawBitmap(bitmap, Bounds());
+    if (Bitmap() != nullptr) {
+        ShowPictureOfColor(picture, filledPicture);
+        if (const BBitmap* bitmap = Bitmap()) {
+            SetDrawingMode(B_OP_OVER);
+            DrawBitmap(bitmap, Bounds());
+        }
     }
     PopState();
 }

@@ -23,11 +23,11 @@ public:
     void Draw(BRect updateRect) override;
 
 protected:
-    // Makes the bitmap the pictures are drawn through, the size of the bounds.
-    void CreateBitmap();
-    // Fills the bounds with the color and draws the picture over it, the filled one for a dark
-    // color, copying it into the bitmap first.
-    void DrawPicture(const uint8* bits, const uint8* filledBits, int32 length);
+    // The picture of the color it has now: the filled one for a dark color.
+    void ShowPictureOfColor(StaggeredBoxPicture* picture, StaggeredBoxPicture* filledPicture);
+    // Fills the bounds with the color and draws the picture of the color over it, once a
+    // picture has been shown.
+    void DrawPicture(StaggeredBoxPicture* picture, StaggeredBoxPicture* filledPicture);
 };
 
 #endif // CRAYON_H

@@ -21,6 +21,9 @@ constexpr auto kCrayonBits = kPicture.Pixels();
 // The tip and the last rows above the bottom edge keep the color.
 constexpr auto kCrayonFilledBits =
     kPicture.Replace(22, 266, kCrayonTransparent, kCrayonMiddleGrey).Pixels();
+constinit StaggeredBoxPicture gCrayonPicture(kCrayonWidth, kCrayonHeight, kCrayonBits.data());
+constinit StaggeredBoxPicture gFilledCrayonPicture(kCrayonWidth, kCrayonHeight,
+                                                   kCrayonFilledBits.data());
 
 } // namespace
 
@@ -34,11 +37,10 @@ SelectedCrayon::~SelectedCrayon() = default;
 void SelectedCrayon::AttachedToWindow()
 {
     ResizeTo(kCrayonWidth - 1, kCrayonHeight - 1);
-    CreateBitmap();
+    ShowPictureOfColor(&gCrayonPicture, &gFilledCrayonPicture);
 }
 
 void SelectedCrayon::Draw(BRect)
 {
-    DrawPicture(kCrayonBits.data(), kCrayonFilledBits.data(),
-                static_cast<int32>(kCrayonBits.size()));
+    DrawPicture(&gCrayonPicture, &gFilledCrayonPicture);
 }
