@@ -16,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -174,6 +176,80 @@ TEST(CrayonPicture, EachDrawTakesThePictureOfTheColorItHasThen)
         EXPECT_TRUE(SameRgb(PixelAt(bitmap, 9, 2), color)) << "the tip";
     }
     bitmap.Unlock();
+}
+
+// A crayon alone in a bitmap of its size, drawn in the thread that calls Show.
+class LoneCrayon
+{
+public:
+    LoneCrayon() : fBitmap(BRect(0, 0, 19, 44), B_RGB32, true), fCrayon(new Crayon())
+    {
+        fBitmap.AddChild(fCrayon);
+    }
+
+    // The body's and the tip's pixels once drawn in color.
+    std::pair<rgb_color, rgb_color> Show(rgb_color color)
+    {
+        fBitmap.Lock();
+        fCrayon->SetColor(color);
+        fCrayon->Draw(fCrayon->Bounds());
+        fCrayon->Sync();
+        fBitmap.Unlock();
+        return {PixelAt(fBitmap, 10, 25), PixelAt(fBitmap, 9, 2)};
+    }
+
+private:
+    BBitmap fBitmap;
+    Crayon* fCrayon;
+};
+
+// Crayons of one color share their picture: one that changes its darkness, or goes, leaves
+// the others' pictures as they were, and a crayon made after the last of a kind went shows it.
+TEST(CrayonPicture, EachCrayonKeepsItsPictureWhateverTheOthersShow)
+{
+    rgb_color grey = BScreen().ColorForIndex(M);
+    rgb_color light = make_color(255, 128, 0), dark = make_color(0, 0, 120);
+    auto first = std::make_unique<LoneCrayon>();
+    LoneCrayon second;
+    EXPECT_TRUE(SameRgb(first->Show(light).first, light));
+    EXPECT_TRUE(SameRgb(second.Show(dark).first, grey));
+    EXPECT_TRUE(SameRgb(first->Show(dark).first, grey)) << "both dark now";
+    EXPECT_TRUE(SameRgb(second.Show(light).first, light)) << "the other light again";
+    EXPECT_TRUE(SameRgb(first->Show(dark).first, grey));
+    first.reset();
+    EXPECT_TRUE(SameRgb(second.Show(light).first, light)) << "after the dark one went";
+    EXPECT_TRUE(SameRgb(second.Show(dark).first, grey)) << "the dark picture made again";
+    LoneCrayon third;
+    EXPECT_TRUE(SameRgb(third.Show(light).first, light)) << "a new crayon, the light one";
+}
+
+// Crayons in two threads, like the crayon boxes of two windows, drawing at once and changing
+// between the light and the dark picture at every draw.
+TEST(CrayonPicture, CrayonsOfTwoThreadsDrawTheirOwnPicturesAtOnce)
+{
+    rgb_color grey = BScreen().ColorForIndex(M);
+    struct Step
+    {
+        rgb_color color;
+        bool dark;
+    };
+    const Step steps[2][2] = {{{make_color(255, 128, 0), false}, {make_color(0, 0, 120), true}},
+                              {{make_color(20, 20, 20), true}, {make_color(200, 255, 64), false}}};
+    int wrong[2] = {0, 0};
+    auto run = [&](int t) {
+        LoneCrayon crayon;
+        for (int i = 0; i < 300; i++) {
+            const Step& step = steps[t][i % 2];
+            auto [body, tip] = crayon.Show(step.color);
+            if (!SameRgb(body, step.dark ? grey : step.color) || !SameRgb(tip, step.color))
+                wrong[t]++;
+        }
+    };
+    std::thread other(run, 1);
+    run(0);
+    other.join();
+    EXPECT_EQ(wrong[0], 0) << "draws that showed another picture, first thread";
+    EXPECT_EQ(wrong[1], 0) << "draws that showed another picture, second thread";
 }
 
 TEST(CrayonPicture, TheSelectedCrayonIsLongWithASecondWrapperBand)
