@@ -412,7 +412,20 @@ void HostWindow::Map()
                             &time);
     }
     xcb_map_window(fConnection->Xcb(), fWindow);
+    // With no window manager the map is done when the request is, and the window takes the
+    // keyboard right behind it, before its first picture can be seen: taken later, at the
+    // map's notice, it would take it back from a window the user chose meanwhile.
+    if (_TakesFocusOnItsOwn())
+        xcb_set_input_focus(fConnection->Xcb(), XCB_INPUT_FOCUS_PARENT, fWindow, XCB_CURRENT_TIME);
     xcb_flush(fConnection->Xcb());
+}
+
+bool HostWindow::_TakesFocusOnItsOwn()
+{
+    if (fHoldsInput || fConnection->HasWindowManager())
+        return false;
+    std::lock_guard<std::mutex> lock(fMutex);
+    return (fSetup.flags & B_AVOID_FOCUS) == 0;
 }
 
 void HostWindow::Unmap()
@@ -794,19 +807,11 @@ void HostWindow::HandleMapped(bool mapped)
         std::lock_guard<std::mutex> lock(fMutex);
         flags = fSetup.flags;
     }
-    if (flags & B_AVOID_FOCUS)
-        return;
-    if (fConnection->HasWindowManager()) {
-        // Some window managers give no new window the keyboard when it keeps out of the
-        // taskbar, as the windows of background programs do; a window that appears is asked
-        // to be active, as on the platform's own system.
+    // With no window manager, Map took the keyboard already. Some window managers give no
+    // new window the keyboard when it keeps out of the taskbar, as the windows of background
+    // programs do; a window that appears is asked to be active, as on the platform's own system.
+    if ((flags & B_AVOID_FOCUS) == 0 && fConnection->HasWindowManager())
         Activate();
-        return;
-    }
-    // With no window manager nobody gives a new window the keyboard: take it, as a window
-    // manager would for a window that appears.
-    xcb_set_input_focus(fConnection->Xcb(), XCB_INPUT_FOCUS_PARENT, fWindow, XCB_CURRENT_TIME);
-    xcb_flush(fConnection->Xcb());
 }
 
 void HostWindow::HandleStateChanged()

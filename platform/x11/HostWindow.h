@@ -63,6 +63,8 @@ private:
     // A borderless window above all others that covers the whole screen (the screen
     // sampler's): no window manager would stretch it over every monitor.
     static bool _IsScreenOverlay(const WindowSetup& setup, const BRect& screen);
+    // No window manager gives it the keyboard, and it is not a pop-up or told to avoid it.
+    bool _TakesFocusOnItsOwn();
     void _WaitUntilOffScreen();
     void _SetStyleHints();
     void _SetNormalHints();

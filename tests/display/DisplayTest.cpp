@@ -184,6 +184,11 @@ TEST_P(DisplayTest, ActivateGivesTheWindowTheKeyboard)
     auto program = Start({"--title", "Activated", "--frame", "100,100,199,199"});
     Placed placed = WaitShown(*program, "Activated");
     ASSERT_NE(placed.window, 0u);
+    // With no window manager the window takes the keyboard itself, before it can be seen:
+    // taken later, it would take it back from a window the user chose meanwhile.
+    if (!GetParam()) {
+        EXPECT_EQ(fServer->InputFocus(), placed.window) << "shown before it had the keyboard";
+    }
     xcb_window_t other = fServer->CreateFocusWindow(600, 100, 100, 100);
     ASSERT_TRUE(
         fServer->WaitForGeometry(other, [](const WindowGeometry& g) { return g.viewable; }));
