@@ -35,9 +35,17 @@ void QuitApplication()
 ColorPickerPanel::ColorPickerPanel(BView* picker, BMessage* message, color_control_layout layout,
                                    window_look look, window_feel feel, uint32 flags,
                                    uint32 workspaces)
+    : ColorPickerPanel(message, layout, look, feel, flags, workspaces)
+{
+    AddPicker(picker);
+}
+
+ColorPickerPanel::ColorPickerPanel(BMessage* message, color_control_layout layout, window_look look,
+                                   window_feel feel, uint32 flags, uint32 workspaces)
     : BWindow(BRect(100, 100, 100, 100), "Pick a color", look, feel, flags | kPanelFlags,
               workspaces),
-      fPicker(picker), fInitialColor(), fHasInitialColor(false), fColorContainersView(nullptr)
+      fLayout(nullptr), fInitMessage(message), fPicker(nullptr), fInitialColor(),
+      fHasInitialColor(false), fColorContainersView(nullptr)
 {
     fColorContainersView = new (std::nothrow) ColorContainersView(layout);
 
@@ -61,11 +69,12 @@ ColorPickerPanel::ColorPickerPanel(BView* picker, BMessage* message, color_contr
                                    B_FULL_UPDATE_ON_RESIZE | B_WILL_DRAW | B_NAVIGABLE);
 
     // A view that could not be allocated is left out (the layout ignores null views). The
-    // eyedropper is at the left of the bottom row, centred between its glues.
+    // picker view comes first, above the separator. The eyedropper is at the left of the
+    // bottom row, centred between its glues.
     // clang-format off
     BLayoutBuilder::Group<>(this, B_VERTICAL, B_USE_SMALL_SPACING)
+        .GetLayout(&fLayout)
         .SetInsets(B_USE_DEFAULT_SPACING)
-        .Add(fPicker)
         .Add(separator)
         .Add(fColorContainersView)
         .AddGroup(B_HORIZONTAL, B_USE_DEFAULT_SPACING, 1.0f)
@@ -82,7 +91,19 @@ ColorPickerPanel::ColorPickerPanel(BView* picker, BMessage* message, color_contr
 
     if (eyeDropper != nullptr)
         eyeDropper->SetTarget(this);
+}
 
+void ColorPickerPanel::AddPicker(BView* picker)
+{
+    fPicker = picker;
+    if (fPicker != nullptr) {
+        // The first of the panel's views, as in its layout: keyboard navigation follows the
+        // views' order. The layout takes a new child last, and moves it first.
+        TopView()->AddChild(fPicker, TopView()->ChildAt(0));
+        fLayout->AddItem(0, fLayout->RemoveItem(fLayout->CountItems() - 1));
+    }
+    BMessage* message = fInitMessage;
+    fInitMessage = nullptr;
     if (message != nullptr)
         _ReadInitMessage(message);
 }

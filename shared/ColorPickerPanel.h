@@ -15,6 +15,7 @@
 #include <Messenger.h>
 #include <Window.h>
 
+class BGroupLayout;
 class ColorContainersView;
 
 // A color the user picked outside the picker view (from the screen, or by a swatch's double
@@ -35,6 +36,13 @@ public:
     // The panel adds its own flags to flags and does not show itself.
     ColorPickerPanel(BView* picker, BMessage* message, color_control_layout layout,
                      window_look look, window_feel feel, uint32 flags, uint32 workspaces);
+    // The same in two steps, so that the rest of the panel is built while the picker view
+    // cannot be yet (at start-up it may wait for the system font): this builds all but the
+    // picker view and keeps message, which must live until AddPicker; AddPicker then does what
+    // the constructor above does with them. Nothing reaches the client before AddPicker.
+    ColorPickerPanel(BMessage* message, color_control_layout layout, window_look look,
+                     window_feel feel, uint32 flags, uint32 workspaces);
+    void AddPicker(BView* picker);
     // Tells the client that the connection is over.
     ~ColorPickerPanel() override;
 
@@ -54,6 +62,8 @@ public:
 private:
     void _ReadInitMessage(BMessage* message);
 
+    BGroupLayout* fLayout;
+    BMessage* fInitMessage; // until AddPicker
     BView* fPicker;
     BMessenger fClient; // invalid when the client gave no address: sends then fail silently
     rgb_color fInitialColor;

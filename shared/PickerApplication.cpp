@@ -29,12 +29,11 @@ void PickerApplication::MessageReceived(BMessage* message)
 {
     if (message->what == kInitiateConnection && !fConnectionAsked && !fReady) {
         fConnectionAsked = true;
-        BView* picker = NewPickerView(fColor);
-        fPanel =
-            new (std::nothrow) ColorPickerPanel(picker, message, fLayout, B_FLOATING_WINDOW_LOOK,
-                                                B_NORMAL_WINDOW_FEEL, 0, B_CURRENT_WORKSPACE);
-        if (fPanel == nullptr)
-            delete picker;
+        // The panel first: the picker view may have to wait for the system font.
+        fPanel = new (std::nothrow) ColorPickerPanel(message, fLayout, B_FLOATING_WINDOW_LOOK,
+                                                     B_NORMAL_WINDOW_FEEL, 0, B_CURRENT_WORKSPACE);
+        if (fPanel != nullptr)
+            fPanel->AddPicker(NewPickerView(fColor));
     }
     BApplication::MessageReceived(message);
 }

@@ -427,6 +427,47 @@ TEST_F(PanelTest, LayoutPutsThePickerOverThePaletteAndTheButtonsAtTheBottomRight
     Close(panel);
 }
 
+// The pickers build the panel before their picker view, which may wait for the system font.
+TEST_F(PanelTest, APanelBuiltBeforeItsPickerViewReadsTheInitOnlyOnceThePickerIsThere)
+{
+    BMessage init = Init();
+    auto* panel =
+        new ColorPickerPanel(&init, static_cast<color_control_layout>(2), B_FLOATING_WINDOW_LOOK,
+                             B_NORMAL_WINDOW_FEEL, 0, B_CURRENT_WORKSPACE);
+    EXPECT_EQ(init.what, kInitiateConnection) << "the init is read once the picker is there";
+    EXPECT_STREQ(panel->Title(), "Pick a color");
+    fPicker = new ProbePicker;
+    panel->AddPicker(fPicker);
+    EXPECT_STREQ(panel->Title(), "Select \"well\" color");
+    EXPECT_EQ(panel->Frame().LeftTop(), BPoint(530, 300));
+    EXPECT_EQ(init.what, B_VALUE_CHANGED);
+    ASSERT_TRUE(fClient->WaitForCount(1));
+    EXPECT_EQ(fClient->Messages()[0].what, kOpenConnection);
+
+    // The picker view comes first, above the separator, as in a panel built at once.
+    panel->Layout(true);
+    ASSERT_GT(panel->TopView()->CountChildren(), 1);
+    EXPECT_EQ(panel->TopView()->ChildAt(0), fPicker);
+    EXPECT_NE(dynamic_cast<BBox*>(panel->TopView()->ChildAt(1)), nullptr);
+    BRect pickerFrame = panel->ConvertFromScreen(fPicker->ConvertToScreen(fPicker->Bounds()));
+    BView* palette = panel->FindView("containers view");
+    ASSERT_NE(palette, nullptr);
+    BRect paletteFrame = panel->ConvertFromScreen(palette->ConvertToScreen(palette->Bounds()));
+    EXPECT_GT(pickerFrame.top, 0);
+    EXPECT_LT(pickerFrame.bottom, paletteFrame.top);
+    EXPECT_EQ(pickerFrame.Width(), 99);
+
+    panel->Show();
+    ASSERT_TRUE(WaitFor([&] { return fPicker->Messages().size() == 1; }));
+    BMessage first = fPicker->Messages()[0];
+    EXPECT_EQ(first.what, B_VALUE_CHANGED);
+    EXPECT_TRUE(first.GetBool(kInitialValueField, false));
+    rgb_color color;
+    ASSERT_TRUE(FindColor(&first, kValueField, &color));
+    EXPECT_TRUE(SameColor(color, kColor));
+    Close(panel);
+}
+
 TEST_F(PanelTest, EyeDropperSitsAtTheLeftOfTheBottomRowAndTargetsThePanel)
 {
     BMessage init = Init();
