@@ -7,6 +7,7 @@
 //                                   .Rows(0, 0, "G 0-19")
 //                                   .Rows(1, 44, "G 0-7, K 8-11, T 12, G 13-19");
 //     constexpr auto kBits = kPicture.Pixels(); // 900 bytes, rows from the top
+//     constexpr auto kRows = kPicture.RowTable<kPicture.DistinctRowCount()>(); // 2 rows, 85 bytes
 //
 // Everything is checked as it is compiled: a row whose runs leave a column out, cover one
 // twice or go right to left, a letter the key lacks, a row given twice and a pixel never given
@@ -24,6 +25,17 @@ struct PictureKey
 {
     char letter;
     uint8 index; // into the system color map
+};
+
+// A picture kept as its distinct rows and, for each of its rows, which one it is: a picture
+// whose rows repeat in a fraction of its pixels' bytes.
+template <int32 Width, int32 Height, int32 RowCount>
+struct RowTablePicture
+{
+    static_assert(RowCount > 0 && RowCount <= 256);
+
+    std::array<uint8, size_t(Width) * size_t(RowCount)> rows;
+    std::array<uint8, size_t(Height)> rowOf;
 };
 
 template <int32 Width, int32 Height>
@@ -111,7 +123,68 @@ public:
         return fBits;
     }
 
+    // How many different rows the picture has, every pixel given.
+    consteval int32 DistinctRowCount() const
+    {
+        Pixels();
+        std::array<int32, size_t(Height)> distinct{};
+        std::array<int32, size_t(Height)> rowOf{};
+        return _DistinctRows(&distinct, &rowOf);
+    }
+
+    // The picture as its distinct rows, in the order they first come; RowCount is
+    // DistinctRowCount().
+    template <int32 RowCount>
+    consteval RowTablePicture<Width, Height, RowCount> RowTable() const
+    {
+        std::array<int32, size_t(Height)> distinct{};
+        std::array<int32, size_t(Height)> rowOf{};
+        if (RowCount != DistinctRowCount() || RowCount != _DistinctRows(&distinct, &rowOf))
+            throw "the count of distinct rows is another";
+        RowTablePicture<Width, Height, RowCount> table{};
+        for (int32 i = 0; i < RowCount; i++) {
+            for (int32 x = 0; x < Width; x++) {
+                table.rows[size_t(i) * size_t(Width) + size_t(x)] =
+                    fBits[_Offset(x, distinct[size_t(i)])];
+            }
+        }
+        for (int32 y = 0; y < Height; y++) {
+            table.rowOf[size_t(y)] = static_cast<uint8>(rowOf[size_t(y)]);
+            for (int32 x = 0; x < Width; x++) {
+                if (table.rows[size_t(rowOf[size_t(y)]) * size_t(Width) + size_t(x)] !=
+                    fBits[_Offset(x, y)])
+                    throw "a row of the table is not the picture's";
+            }
+        }
+        return table;
+    }
+
 private:
+    // The first row of each distinct one, and for each row which distinct one it is; returns
+    // how many there are.
+    constexpr int32 _DistinctRows(std::array<int32, size_t(Height)>* distinct,
+                                  std::array<int32, size_t(Height)>* rowOf) const
+    {
+        int32 count = 0;
+        for (int32 y = 0; y < Height; y++) {
+            int32 found = -1;
+            for (int32 i = 0; i < count && found < 0; i++) {
+                int32 other = (*distinct)[size_t(i)];
+                bool same = true;
+                for (int32 x = 0; x < Width && same; x++)
+                    same = fBits[_Offset(x, other)] == fBits[_Offset(x, y)];
+                if (same)
+                    found = i;
+            }
+            if (found < 0) {
+                found = count++;
+                (*distinct)[size_t(found)] = y;
+            }
+            (*rowOf)[size_t(y)] = found;
+        }
+        return count;
+    }
+
     static constexpr size_t _Offset(int32 x, int32 y)
     {
         return size_t(y) * size_t(Width) + size_t(x);

@@ -7,35 +7,60 @@
 #include <Message.h>
 #include <OS.h>
 
-std::shared_ptr<const BBitmap> StaggeredBoxPicture::Bitmap()
+#include <cstring>
+#include <new>
+
+const BBitmap* StaggeredBoxPicture::Take()
 {
     std::lock_guard<std::mutex> lock(fLock);
-    std::shared_ptr<const BBitmap> shared = fBitmap.lock();
-    if (shared != nullptr)
-        return shared;
-    auto bitmap =
-        std::make_shared<BBitmap>(BRect(0, 0, fWidth - 1, fHeight - 1), B_CMAP8, false, false);
-    if (bitmap->InitCheck() != B_OK)
-        return nullptr;
-    bitmap->SetBits(fBits, fWidth * fHeight, 0, B_CMAP8);
-    fBitmap = bitmap;
-    return bitmap;
+    if (fBitmap == nullptr) {
+        auto* bitmap =
+            new (std::nothrow) BBitmap(BRect(0, 0, fWidth - 1, fHeight - 1), B_CMAP8, false, false);
+        if (bitmap == nullptr || bitmap->InitCheck() != B_OK) {
+            delete bitmap;
+            return nullptr;
+        }
+        auto* bits = static_cast<uint8*>(bitmap->Bits());
+        for (int32 y = 0; y < fHeight; y++) {
+            std::memcpy(bits + size_t(y) * size_t(bitmap->BytesPerRow()),
+                        fRows + size_t(fRowOf[y]) * size_t(fWidth), size_t(fWidth));
+        }
+        fBitmap = bitmap;
+    }
+    fUsers++;
+    return fBitmap;
+}
+
+void StaggeredBoxPicture::Release()
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    if (--fUsers == 0) {
+        delete fBitmap;
+        fBitmap = nullptr;
+    }
 }
 
 StaggeredBoxItem::StaggeredBoxItem(BRect frame, const char* name, rgb_color color)
     : BControl(frame, name, "", new BMessage(B_VALUE_CHANGED), 0, B_WILL_DRAW), fColor(color),
-      fPicture(nullptr)
+      fPicture(nullptr), fBitmap(nullptr)
 {
 }
 
-StaggeredBoxItem::~StaggeredBoxItem() = default;
+StaggeredBoxItem::~StaggeredBoxItem()
+{
+    ShowPicture(nullptr);
+}
 
 void StaggeredBoxItem::ShowPicture(StaggeredBoxPicture* picture)
 {
-    if (picture == fPicture && fBitmap != nullptr)
+    if (picture == fPicture && (fBitmap != nullptr || picture == nullptr))
         return;
-    fPicture = picture;
-    fBitmap = picture != nullptr ? picture->Bitmap() : nullptr;
+    // The new one is taken first, so a bitmap both show is not made again.
+    const BBitmap* bitmap = picture != nullptr ? picture->Take() : nullptr;
+    if (fBitmap != nullptr)
+        fPicture->Release();
+    fPicture = bitmap != nullptr ? picture : nullptr;
+    fBitmap = bitmap;
 }
 
 void StaggeredBoxItem::MouseDown(BPoint where)

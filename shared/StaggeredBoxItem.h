@@ -7,37 +7,43 @@
 #ifndef STAGGERED_BOX_ITEM_H
 #define STAGGERED_BOX_ITEM_H
 
+#include "RunTablePicture.h"
+
 #include <Control.h>
 
-#include <memory>
 #include <mutex>
 
 class BBitmap;
 
-// A B_CMAP8 picture whose bitmap is made when an item first shows it and shared by every item
-// of the process that shows it, in any window, until the last lets it go: the pixels are the
-// same for every color, so 48 items need one bitmap, not 48. Defined once per picture, at
-// namespace scope (constinit).
+// A B_CMAP8 picture, kept as a table of its rows, whose bitmap is made when an item first
+// shows it and shared by every item of the process that shows it, in any window, until the
+// last lets it go: the pixels are the same for every color, so 48 items need one bitmap, not
+// 48. Defined once per picture, at namespace scope (constinit).
 class StaggeredBoxPicture
 {
 public:
-    // Width x height pixels, rows from the top, kept by the caller for the picture's life.
-    constexpr StaggeredBoxPicture(int32 width, int32 height, const uint8* bits)
-        : fWidth(width), fHeight(height), fBits(bits)
+    // The table is kept by the caller for the picture's life.
+    template <int32 Width, int32 Height, int32 RowCount>
+    constexpr explicit StaggeredBoxPicture(const RowTablePicture<Width, Height, RowCount>& table)
+        : fWidth(Width), fHeight(Height), fRows(table.rows.data()), fRowOf(table.rowOf.data())
     {
     }
     StaggeredBoxPicture(const StaggeredBoxPicture&) = delete;
     StaggeredBoxPicture& operator=(const StaggeredBoxPicture&) = delete;
 
-    // The bitmap, made now when no item holds it; null when it cannot be made. Any thread.
-    std::shared_ptr<const BBitmap> Bitmap();
+    // The bitmap, made now when no item holds it; null when it cannot be made. Each bitmap
+    // given is given back with Release. Any thread.
+    const BBitmap* Take();
+    void Release();
 
 private:
     int32 fWidth;
     int32 fHeight;
-    const uint8* fBits;
+    const uint8* fRows;
+    const uint8* fRowOf;
     std::mutex fLock;
-    std::weak_ptr<const BBitmap> fBitmap;
+    BBitmap* fBitmap = nullptr;
+    int32 fUsers = 0;
 };
 
 class StaggeredBoxItem : public BControl
@@ -59,12 +65,12 @@ protected:
 
     // The picture is the one drawn from now on, its size the bounds'.
     void ShowPicture(StaggeredBoxPicture* picture);
-    const BBitmap* Bitmap() const { return fBitmap.get(); } // null until a picture is shown
+    const BBitmap* Bitmap() const { return fBitmap; } // null until a picture is shown
 
 private:
     rgb_color fColor;
     StaggeredBoxPicture* fPicture;
-    std::shared_ptr<const BBitmap> fBitmap;
+    const BBitmap* fBitmap;
 };
 
 #endif // STAGGERED_BOX_ITEM_H

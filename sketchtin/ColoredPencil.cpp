@@ -9,9 +9,9 @@ namespace {
 
 constexpr int32 kPencilWidth = 20;
 constexpr int32 kPencilHeight = 45;
-constexpr auto kPencilBits = kSmallPencilPicture.Pixels();
-static_assert(kPencilBits.size() == size_t(kPencilWidth * kPencilHeight));
-constinit StaggeredBoxPicture gPencilPicture(kPencilWidth, kPencilHeight, kPencilBits.data());
+static_assert(kSmallPencilPicture.Pixels().size() == size_t(kPencilWidth * kPencilHeight));
+constexpr auto kPencilRows = kSmallPencilPicture.RowTable<kSmallPencilPicture.DistinctRowCount()>();
+constinit StaggeredBoxPicture gPencilPicture(kPencilRows);
 
 } // namespace
 

@@ -10,14 +10,14 @@ constexpr int32 kColoredPencilWidth = 20;
 constexpr int32 kColoredPencilHeight = 272;
 
 // A long pencil: the small pencil's point and a long body with a dark grey bottom edge.
-constexpr auto kColoredPencilBits =
+constexpr auto kColoredPencilPicture =
     RunTablePicture<kColoredPencilWidth, kColoredPencilHeight>(kPencilKey)
         .CopyRows(kSmallPencilPicture, 0, 24)
         .Rows(25, 270, "G 0, D 1, T 2-17, D 18, G 19")
-        .Rows(271, 271, "G 0-1, D 2-17, G 18-19")
-        .Pixels();
-constinit StaggeredBoxPicture gColoredPencilPicture(kColoredPencilWidth, kColoredPencilHeight,
-                                                    kColoredPencilBits.data());
+        .Rows(271, 271, "G 0-1, D 2-17, G 18-19");
+constexpr auto kColoredPencilRows =
+    kColoredPencilPicture.RowTable<kColoredPencilPicture.DistinctRowCount()>();
+constinit StaggeredBoxPicture gColoredPencilPicture(kColoredPencilRows);
 
 } // namespace
 

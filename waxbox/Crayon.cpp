@@ -8,14 +8,14 @@ namespace {
 
 constexpr int32 kCrayonWidth = 20;
 constexpr int32 kCrayonHeight = 45;
-constexpr auto kCrayonBits = kSmallCrayonPicture.Pixels();
+static_assert(kSmallCrayonPicture.Pixels().size() == size_t(kCrayonWidth * kCrayonHeight));
+constexpr auto kCrayonRows = kSmallCrayonPicture.RowTable<kSmallCrayonPicture.DistinctRowCount()>();
 // Under the shoulder the body is grey; only the tip shows the color.
-constexpr auto kCrayonFilledBits =
-    kSmallCrayonPicture.Replace(22, 43, kCrayonTransparent, kCrayonMiddleGrey).Pixels();
-static_assert(kCrayonBits.size() == size_t(kCrayonWidth * kCrayonHeight));
-constinit StaggeredBoxPicture gCrayonPicture(kCrayonWidth, kCrayonHeight, kCrayonBits.data());
-constinit StaggeredBoxPicture gFilledCrayonPicture(kCrayonWidth, kCrayonHeight,
-                                                   kCrayonFilledBits.data());
+constexpr auto kFilledCrayon =
+    kSmallCrayonPicture.Replace(22, 43, kCrayonTransparent, kCrayonMiddleGrey);
+constexpr auto kFilledCrayonRows = kFilledCrayon.RowTable<kFilledCrayon.DistinctRowCount()>();
+constinit StaggeredBoxPicture gCrayonPicture(kCrayonRows);
+constinit StaggeredBoxPicture gFilledCrayonPicture(kFilledCrayonRows);
 
 // A color whose plain sum of red, green and blue is at most this is drawn with the grey body.
 constexpr int32 kDarkSum = 126;

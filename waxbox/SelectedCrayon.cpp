@@ -17,13 +17,12 @@ constexpr auto kPicture = RunTablePicture<kCrayonWidth, kCrayonHeight>(kCrayonKe
                               .CopyRowsTo(kSmallCrayonPicture, 30, 40, 252)
                               .Rows(263, 270, "G 0, K 1, T 2-17, K 18, G 19")
                               .Rows(271, 271, "G 0-1, K 2-17, G 18-19");
-constexpr auto kCrayonBits = kPicture.Pixels();
+constexpr auto kCrayonRows = kPicture.RowTable<kPicture.DistinctRowCount()>();
 // The tip and the last rows above the bottom edge keep the color.
-constexpr auto kCrayonFilledBits =
-    kPicture.Replace(22, 266, kCrayonTransparent, kCrayonMiddleGrey).Pixels();
-constinit StaggeredBoxPicture gCrayonPicture(kCrayonWidth, kCrayonHeight, kCrayonBits.data());
-constinit StaggeredBoxPicture gFilledCrayonPicture(kCrayonWidth, kCrayonHeight,
-                                                   kCrayonFilledBits.data());
+constexpr auto kFilledPicture = kPicture.Replace(22, 266, kCrayonTransparent, kCrayonMiddleGrey);
+constexpr auto kFilledCrayonRows = kFilledPicture.RowTable<kFilledPicture.DistinctRowCount()>();
+constinit StaggeredBoxPicture gCrayonPicture(kCrayonRows);
+constinit StaggeredBoxPicture gFilledCrayonPicture(kFilledCrayonRows);
 
 } // namespace
 
