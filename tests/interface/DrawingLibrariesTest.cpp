@@ -4,12 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <elf.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -144,4 +149,50 @@ TEST(FontCacheFileTest, ProgramsWritingAtOnceKeepEachOthersAnswers)
         std::string entry = std::string("\n") + family + "\x1f\x1f" + "0\t/";
         EXPECT_NE(text.find(entry), std::string::npos) << family << "\n" << text;
     }
+}
+
+// A program that holds the font cache file without end (stopped while it wrote, say) does not
+// freeze the others: they draw, leave the file alone, and write it once it is free.
+TEST(FontCacheFileTest, AFileHeldByAnotherProgramDelaysNoDrawing)
+{
+    TestEnvironment environment;
+    std::string cacheHome = environment.Root() + "/cache";
+    environment.Set("XDG_CACHE_HOME", cacheHome.c_str());
+    std::string directory = cacheHome + "/velmoor";
+    ASSERT_EQ(mkdir(cacheHome.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(directory.c_str(), 0700), 0);
+    int held = open((directory + "/font-cache.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+
+    const char* argv[] = {DRAWING_PROBE_PATH, "DejaVu Serif", nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t child = -1;
+    ASSERT_EQ(posix_spawn(&child, DRAWING_PROBE_PATH, &actions, nullptr,
+                          const_cast<char* const*>(argv), environ),
+              0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = -1;
+    bool ended = false;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!(ended = waitpid(child, &status, WNOHANG) == child) &&
+           std::chrono::steady_clock::now() < deadline)
+        usleep(10000);
+    if (!ended) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    EXPECT_TRUE(ended) << "the program waited for the file";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    std::string entry = std::string("\nDejaVu Serif\x1f\x1f") + "0\t/";
+    EXPECT_EQ(ReadFile(directory + "/font-cache").find(entry), std::string::npos)
+        << "written while another program held the file";
+
+    close(held);
+    std::string output;
+    ASSERT_EQ(RunProgram({DRAWING_PROBE_PATH, "DejaVu Serif"}, &output), 0) << output;
+    EXPECT_NE(ReadFile(directory + "/font-cache").find(entry), std::string::npos)
+        << "not written once the file was free";
 }

@@ -3,6 +3,9 @@
 #include "interface/drawing/DrawingLibrary.h"
 #include "interface/drawing/ShapingLibrary.h"
 
+#include <OS.h>
+
+#include <cerrno>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
@@ -145,16 +148,27 @@ public:
         return std::exchange(fUnwritten, {});
     }
 
+    // Answers a write could not take to the file, kept for the next one.
+    void Restore(const std::map<std::string, FontFile>& entries)
+    {
+        for (const auto& [key, file] : entries)
+            fUnwritten.try_emplace(key, file);
+    }
+
     // Adds the entries to the file as it is now: what other programs wrote since this one read
-    // it is kept, and a writer that comes at the same moment waits for this one.
-    void Write(const std::map<std::string, FontFile>& added)
+    // it is kept, and a writer that comes at the same moment waits for this one. False when
+    // another program held the file too long (stopped while it wrote, say): a window must not
+    // freeze behind it, and the answers wait for a later write.
+    bool Write(const std::map<std::string, FontFile>& added)
     {
         std::lock_guard<std::mutex> lock(fWriteMutex);
         mkdir(fDirectory.substr(0, fDirectory.rfind('/')).c_str(), 0700);
         mkdir(fDirectory.c_str(), 0700);
         int lockFile = open((fPath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (lockFile >= 0)
-            flock(lockFile, LOCK_EX);
+        if (lockFile >= 0 && !_LockWithin(lockFile, kLockPatience)) {
+            close(lockFile);
+            return false;
+        }
         std::map<std::string, FontFile> entries;
         ParseFontCache(_ReadFile(), fSignature, &entries);
         for (const auto& [key, file] : added)
@@ -171,10 +185,24 @@ public:
         }
         if (lockFile >= 0)
             close(lockFile);
+        return true;
     }
 
 private:
     static constexpr size_t kMaxSize = 1 << 16;
+    // A write holds the file for well under a millisecond.
+    static constexpr bigtime_t kLockPatience = 2000000;
+
+    static bool _LockWithin(int lockFile, bigtime_t patience)
+    {
+        bigtime_t deadline = system_time() + patience;
+        while (flock(lockFile, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || system_time() >= deadline)
+                return false;
+            snooze(2000);
+        }
+        return true;
+    }
 
     FontCache()
     {
@@ -278,8 +306,10 @@ void WriteAnswers(Writer writer)
         std::lock_guard<std::mutex> lock(sFacesMutex);
         unwritten = FontCache::Default().TakeUnwritten(writer);
     }
-    if (!unwritten.empty())
-        FontCache::Default().Write(unwritten);
+    if (!unwritten.empty() && !FontCache::Default().Write(unwritten)) {
+        std::lock_guard<std::mutex> lock(sFacesMutex);
+        FontCache::Default().Restore(unwritten);
+    }
 }
 
 // With sFacesMutex held; *asked says whether fontconfig was asked.
