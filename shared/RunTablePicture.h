@@ -139,7 +139,8 @@ public:
     {
         std::array<int32, size_t(Height)> distinct{};
         std::array<int32, size_t(Height)> rowOf{};
-        if (RowCount != DistinctRowCount() || RowCount != _DistinctRows(&distinct, &rowOf))
+        Pixels();
+        if (RowCount != _DistinctRows(&distinct, &rowOf))
             throw "the count of distinct rows is another";
         RowTablePicture<Width, Height, RowCount> table{};
         for (int32 i = 0; i < RowCount; i++) {

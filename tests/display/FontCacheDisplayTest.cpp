@@ -71,6 +71,29 @@ std::string Said(TestProgram& program)
     return text;
 }
 
+// The probe's window once its picture shows (the white top right of it); window 0 when it
+// never did.
+struct Shown
+{
+    xcb_window_t window = 0;
+    WindowGeometry geometry;
+};
+
+Shown WaitShown(DisplayServer& server, TestProgram& program, const std::string& title)
+{
+    Shown shown;
+    if (!program.WaitForLine("drawn 1"))
+        return shown;
+    xcb_window_t window = server.WaitForWindow(title);
+    if (window == 0)
+        return shown;
+    shown.geometry = server.Geometry(window);
+    const WindowGeometry& g = shown.geometry;
+    if (server.WaitForPixel(g.x + 150, g.y + 20, [](Rgb c) { return c == Rgb{255, 255, 255}; }))
+        shown.window = window;
+    return shown;
+}
+
 } // namespace
 
 TEST(FontCacheDisplayTest, TheFirstStartKeepsFontconfigsAnswerAndTheNextDrawsTheSameWithoutIt)
@@ -91,13 +114,9 @@ TEST(FontCacheDisplayTest, TheFirstStartKeepsFontconfigsAnswerAndTheNextDrawsThe
             server,
             {VELMOOR_DISPLAY_PROBE, "--title", "Cached", "--picture", "--frame", "100,100,299,199"},
             environment);
-        ASSERT_TRUE(program.WaitForLine("drawn 1")) << Said(program);
-        xcb_window_t window = server.WaitForWindow("Cached");
-        ASSERT_NE(window, 0u);
-        WindowGeometry g = server.Geometry(window);
-        ASSERT_TRUE(server.WaitForPixel(g.x + 150, g.y + 20, [](Rgb c) {
-            return c == Rgb{255, 255, 255};
-        }));
+        Shown shown = WaitShown(server, program, "Cached");
+        ASSERT_NE(shown.window, 0u) << Said(program);
+        const WindowGeometry& g = shown.geometry;
         // "Sharp edges" in the system font, its baseline 60 points down, from 20 across.
         text[start] = server.Capture(g.x + 15, g.y + 40, 120, 28);
         if (start == 0) {
@@ -117,7 +136,7 @@ TEST(FontCacheDisplayTest, TheFirstStartKeepsFontconfigsAnswerAndTheNextDrawsThe
             EXPECT_GT(configurationRead, 0u) << "with an empty cache fontconfig is asked";
         else
             EXPECT_EQ(configurationRead, 0u) << "the cache answered:" << Said(program);
-        ASSERT_TRUE(server.WaitForWindowGone(window));
+        ASSERT_TRUE(server.WaitForWindowGone(shown.window));
     }
     EXPECT_GT(Ink(text[0]), 100u) << "the text is drawn";
     EXPECT_TRUE(text[0].pixels == text[1].pixels) << "in the same font both times";
@@ -138,13 +157,9 @@ TEST(FontCacheDisplayTest, WithoutFontconfigsConfigurationTheTextIsStillDrawn)
         server,
         {VELMOOR_DISPLAY_PROBE, "--title", "Fallback", "--picture", "--frame", "100,100,299,199"},
         {{"XDG_CACHE_HOME", cacheHome}, {"FONTCONFIG_FILE", cacheHome + "/no-such-fonts.conf"}});
-    ASSERT_TRUE(program.WaitForLine("drawn 1")) << Said(program);
-    xcb_window_t window = server.WaitForWindow("Fallback");
-    ASSERT_NE(window, 0u);
-    WindowGeometry g = server.Geometry(window);
-    ASSERT_TRUE(server.WaitForPixel(g.x + 150, g.y + 20, [](Rgb c) {
-        return c == Rgb{255, 255, 255};
-    }));
+    Shown shown = WaitShown(server, program, "Fallback");
+    ASSERT_NE(shown.window, 0u) << Said(program);
+    const WindowGeometry& g = shown.geometry;
     EXPECT_GT(Ink(server.Capture(g.x + 15, g.y + 40, 120, 28)), 100u) << "the text is drawn";
     EXPECT_TRUE(velmoor::test::WaitFor(
         [&] { return !CachedSystemFont(cacheHome + "/velmoor/font-cache").empty(); }));

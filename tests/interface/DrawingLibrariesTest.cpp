@@ -113,6 +113,21 @@ TEST(DrawingLibrariesTest, WithoutALibraryNothingIsDrawnAndOneLineSaysWhy)
     }
 }
 
+// The drawing probe set to family, started without waiting for it; -1 when it cannot be.
+pid_t SpawnProbe(const char* family)
+{
+    const char* argv[] = {DRAWING_PROBE_PATH, family, nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t child = -1;
+    if (posix_spawn(&child, DRAWING_PROBE_PATH, &actions, nullptr, const_cast<char* const*>(argv),
+                    environ) != 0)
+        child = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return child;
+}
+
 } // namespace
 
 // Programs that ask fontconfig at the same moment each add their answers to the font cache
@@ -125,15 +140,8 @@ TEST(FontCacheFileTest, ProgramsWritingAtOnceKeepEachOthersAnswers)
     const char* families[] = {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono"};
     std::vector<pid_t> children;
     for (const char* family : families) {
-        const char* argv[] = {DRAWING_PROBE_PATH, family, nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        pid_t child = -1;
-        if (posix_spawn(&child, DRAWING_PROBE_PATH, &actions, nullptr,
-                        const_cast<char* const*>(argv), environ) == 0)
+        if (pid_t child = SpawnProbe(family); child > 0)
             children.push_back(child);
-        posix_spawn_file_actions_destroy(&actions);
     }
     ASSERT_EQ(children.size(), std::size(families));
     for (pid_t child : children) {
@@ -165,15 +173,8 @@ TEST(FontCacheFileTest, AFileHeldByAnotherProgramDelaysNoDrawing)
     ASSERT_GE(held, 0);
     ASSERT_EQ(flock(held, LOCK_EX), 0);
 
-    const char* argv[] = {DRAWING_PROBE_PATH, "DejaVu Serif", nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t child = -1;
-    ASSERT_EQ(posix_spawn(&child, DRAWING_PROBE_PATH, &actions, nullptr,
-                          const_cast<char* const*>(argv), environ),
-              0);
-    posix_spawn_file_actions_destroy(&actions);
+    pid_t child = SpawnProbe("DejaVu Serif");
+    ASSERT_GT(child, 0);
     int status = -1;
     bool ended = false;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
