@@ -14,6 +14,11 @@ if(VELMOOR_WERROR)
     list(APPEND VELMOOR_WARNINGS -Werror)
 endif()
 
+# Debug sections are written compressed: every test program carries the whole platform, and
+# uncompressed the release and sanitizer builds together took 3.5 GB of disk.
+add_compile_options(-gz)
+add_link_options(-gz)
+
 # The display libraries belong to platform/x11 and the drawing libraries to the drawing code
 # (platform/interface/drawing). Their headers lie on the compiler's own search path, so for every
 # other target of the product a stand-in of each header, found first, stops the build and says
