@@ -107,7 +107,8 @@ test)
     check_format
     build_release
     run_tests build/release
-    configure build/asan -DCMAKE_BUILD_TYPE=Debug -DVELMOOR_SANITIZE=ON -DVELMOOR_BENCH=OFF
+    configure build/asan -DCMAKE_BUILD_TYPE=Debug -DVELMOOR_SANITIZE=ON -DVELMOOR_BENCH=OFF \
+        -DVELMOOR_SHARED_INTERNALS=ON
     cmake --build build/asan -j "$jobs"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
         run_tests build/asan

@@ -88,9 +88,18 @@ endfunction()
 # of the library at load, made a picker's exec to main about 4 % slower. The library stays
 # shared and the C++ runtime with it. Either list given empty on the command line
 # (-DVELMOOR_LIBRARY_LINK_OPTIONS=) builds without, to measure against.
+#
+# With VELMOOR_SHARED_INTERNALS the library exports its insides as well and the tests and tools
+# link it in place of the whole archive: a build for the sanitizers only, where a copy of the
+# instrumented platform in each of some thirty programs took 1.5 GB of disk.
+option(VELMOOR_SHARED_INTERNALS "Tests link the shared library, which exports everything" OFF)
 if(NOT DEFINED VELMOOR_LIBRARY_COMPILE_OPTIONS)
-    set(VELMOOR_LIBRARY_COMPILE_OPTIONS -fvisibility=hidden -fvisibility-inlines-hidden
-        -fno-semantic-interposition -ffunction-sections -fdata-sections)
+    set(VELMOOR_LIBRARY_COMPILE_OPTIONS -fno-semantic-interposition -ffunction-sections
+        -fdata-sections)
+    if(NOT VELMOOR_SHARED_INTERNALS)
+        list(PREPEND VELMOOR_LIBRARY_COMPILE_OPTIONS -fvisibility=hidden
+            -fvisibility-inlines-hidden)
+    endif()
 endif()
 if(NOT DEFINED VELMOOR_LIBRARY_LINK_OPTIONS)
     set(VELMOOR_LIBRARY_LINK_OPTIONS -Wl,-Bsymbolic-functions -Wl,--gc-sections -Wl,--as-needed

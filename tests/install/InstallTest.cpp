@@ -345,6 +345,8 @@ TEST_F(InstallTest, EveryPublicHeaderBuildsCleanlyInAStrictThirdPartyBuild)
 // one per program by the language's rules), the platform's strerror and the linker's markers.
 TEST_F(InstallTest, TheLibrariesExportWhatTheHeadersMarkAndNothingElse)
 {
+    if (SHARED_INTERNALS)
+        GTEST_SKIP() << "this build's library exports its insides to the tests";
     std::set<std::string> marked;
     const std::string macro = "VELMOOR_EXPORT";
     auto identifierBefore = [](const std::string& text, size_t end) {
