@@ -8,6 +8,8 @@
 #include "x11/Connection.h"
 #include "x11/Xcb.h"
 
+#include <xcb/xcbext.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace velmoor::x11 {
@@ -43,6 +46,8 @@ constexpr uint32 kMotifDecorBorder = 2;
 // handing the server the shared image: copying them costs less than the round trip (larger
 // copies cost more, in the kernel, than the reply's wake-up).
 constexpr size_t kCopiedPresentLimit = 32 * 1024;
+// Rows of a partial-width put per request, each a piece of its own.
+constexpr int32 kRowsPerPlainRequest = 64;
 
 constexpr uint32 kEventMask =
     XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_KEY_PRESS |
@@ -693,25 +698,45 @@ void HostWindow::_PresentPlain(const clipping_rect& r)
     int32 width = r.right - r.left + 1;
     size_t rowBytes = size_t(width) * 4;
     int32 rowsPerBand = static_cast<int32>(std::max<size_t>(1, (limit - header) / rowBytes));
+    bool wholeRows = width == fBuffer.width && size_t(fBuffer.bytesPerRow) == rowBytes;
+    if (!wholeRows)
+        rowsPerBand = std::min(rowsPerBand, kRowsPerPlainRequest);
     for (int32 top = r.top; top <= r.bottom; top += rowsPerBand) {
         int32 rows = std::min(rowsPerBand, r.bottom - top + 1);
-        const uint8* data = nullptr;
-        if (width == fBuffer.width) {
-            data = fBuffer.bits + size_t(top) * size_t(fBuffer.bytesPerRow);
-        } else {
-            fBand.resize(rowBytes * size_t(rows));
-            for (int32 y = 0; y < rows; y++) {
-                std::memcpy(fBand.data() + size_t(y) * rowBytes,
-                            fBuffer.bits + size_t(top + y) * size_t(fBuffer.bytesPerRow) +
-                                size_t(r.left) * 4,
-                            rowBytes);
-            }
-            data = fBand.data();
+        if (wholeRows) {
+            xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, fWindow, fGC, static_cast<uint16>(width),
+                          static_cast<uint16>(rows), static_cast<int16>(r.left),
+                          static_cast<int16>(top), 0, fConnection->Depth(),
+                          static_cast<uint32>(rowBytes * size_t(rows)),
+                          fBuffer.bits + size_t(top) * size_t(fBuffer.bytesPerRow));
+            continue;
         }
-        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, fWindow, fGC, static_cast<uint16>(width),
-                      static_cast<uint16>(rows), static_cast<int16>(r.left),
-                      static_cast<int16>(top), 0, fConnection->Depth(),
-                      static_cast<uint32>(rowBytes * size_t(rows)), data);
+        // Part of each row: the request takes the rows straight from the image, one piece
+        // each, rather than from a copy kept for the next present.
+        xcb_put_image_request_t request = {};
+        request.format = XCB_IMAGE_FORMAT_Z_PIXMAP;
+        request.drawable = fWindow;
+        request.gc = fGC;
+        request.width = static_cast<uint16>(width);
+        request.height = static_cast<uint16>(rows);
+        request.dst_x = static_cast<int16>(r.left);
+        request.dst_y = static_cast<int16>(top);
+        request.depth = fConnection->Depth();
+        // xcb writes before the first piece (the queued requests, the long length).
+        iovec pieces[2 + 1 + kRowsPerPlainRequest];
+        iovec* parts = pieces + 2;
+        parts[0].iov_base = &request;
+        parts[0].iov_len = sizeof(request);
+        for (int32 y = 0; y < rows; y++) {
+            parts[1 + y].iov_base =
+                fBuffer.bits + size_t(top + y) * size_t(fBuffer.bytesPerRow) + size_t(r.left) * 4;
+            parts[1 + y].iov_len = rowBytes;
+        }
+        xcb_protocol_request_t protocol = {};
+        protocol.count = size_t(1 + rows);
+        protocol.opcode = XCB_PUT_IMAGE;
+        protocol.isvoid = 1;
+        xcb_send_request(c, 0, parts, &protocol);
     }
 }
 

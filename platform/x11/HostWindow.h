@@ -108,7 +108,6 @@ private:
     int32 fFirstHeight = 1;
     ShmSegment fSegment;
     std::vector<uint8> fPlainMemory;
-    std::vector<uint8> fBand;
     bool fPresentPending = false;
     uint32 fPresentSequence = 0; // of the latest put from the shared image
     std::shared_ptr<const CursorData> fCursor;
