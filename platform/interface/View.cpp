@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <mutex>
 
 using velmoor::Intersect;
 using velmoor::IsEmpty;
@@ -161,13 +163,13 @@ bool ViewAccess::TakesPointerAt(BView* view, int32 hostX, int32 hostY)
 {
     Validate(view);
     ViewState& state = *view->fState;
-    if (!state.hasInputShape)
+    if (state.inputShape == nullptr)
         return true;
     // The pixel's centre, in the coordinates the view draws its shapes in; even-odd rule.
     float x = hostX + 0.5f - state.hostX;
     float y = hostY + 0.5f - state.hostY;
     bool inside = false;
-    for (const std::vector<BPoint>& polygon : state.inputShape) {
+    for (const std::vector<BPoint>& polygon : *state.inputShape) {
         for (size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
             const BPoint& a = polygon[i];
             const BPoint& b = polygon[j];
@@ -973,17 +975,36 @@ private:
     BPoint fLast;
 };
 
+// The input shapes in use, each once: a view given a shape equal to one of them shares it.
+std::shared_ptr<const velmoor::InputShape> SharedInputShape(velmoor::InputShape&& shape)
+{
+    static std::mutex sMutex;
+    static std::vector<std::weak_ptr<const velmoor::InputShape>> sShapes;
+    std::lock_guard<std::mutex> lock(sMutex);
+    std::erase_if(sShapes, [](const auto& known) { return known.expired(); });
+    for (const auto& known : sShapes) {
+        std::shared_ptr<const velmoor::InputShape> live = known.lock();
+        if (live != nullptr && *live == shape)
+            return live;
+    }
+    auto made = std::make_shared<const velmoor::InputShape>(std::move(shape));
+    sShapes.push_back(made);
+    return made;
+}
+
 } // namespace
 
 void BView::SetInputShape(const BShape* shape)
 {
     ViewState& state = *fState;
-    state.inputShape.clear();
-    state.hasInputShape = shape != nullptr;
-    if (shape != nullptr) {
-        PolygonCollector collector(&state.inputShape);
-        collector.Iterate(shape);
+    if (shape == nullptr) {
+        state.inputShape.reset();
+        return;
     }
+    velmoor::InputShape polygons;
+    PolygonCollector collector(&polygons);
+    collector.Iterate(shape);
+    state.inputShape = SharedInputShape(std::move(polygons));
 }
 
 // #pragma mark - updates

@@ -99,6 +99,8 @@ struct LineArrayEntry
     rgb_color color;
 };
 
+using InputShape = std::vector<std::vector<BPoint>>;
+
 struct ViewState
 {
     DrawStateStack stack;
@@ -128,9 +130,9 @@ struct ViewState
     uint32 stateSerial = 1;    // bumped by clipping, origin and state stack changes
     bool overChildren = false; // in DrawAfterChildren(): the children's area is drawable too
 
-    // Where the view takes the pointer (view coordinates), as closed polygons, when set.
-    bool hasInputShape = false;
-    std::vector<std::vector<BPoint>> inputShape;
+    // Where the view takes the pointer (view coordinates), as closed polygons, when set;
+    // views given the same shape share it (a honeycomb's cells are alike).
+    std::shared_ptr<const InputShape> inputShape;
 
     DrawState& Current() { return stack.back(); }
     const DrawState& Current() const { return stack.back(); }
