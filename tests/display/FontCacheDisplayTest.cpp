@@ -143,6 +143,51 @@ TEST(FontCacheDisplayTest, TheFirstStartKeepsFontconfigsAnswerAndTheNextDrawsThe
     std::filesystem::remove_all(cacheHome);
 }
 
+// A first start reads fontconfig's configuration the platform's quicker way, unless fontconfig
+// is asked to say what it does (FC_DEBUG), when it reads it all itself: both draw the same
+// text, in the font fontconfig names.
+TEST(FontCacheDisplayTest, TheQuickerReadOfTheConfigurationDrawsAsFontconfigsOwn)
+{
+    DisplayServer server;
+    ASSERT_TRUE(server.IsRunning()) << server.Error();
+    std::string root = ::testing::TempDir() + "velmoor-font-read-" + std::to_string(getpid());
+    Image text[2];
+    for (int start = 0; start < 2; start++) {
+        SCOPED_TRACE(start == 0 ? "the platform's read" : "fontconfig's own read");
+        // Each start with an empty cache of its own.
+        std::string cacheHome = root + "/" + std::to_string(start);
+        std::filesystem::remove_all(cacheHome);
+        std::filesystem::create_directories(cacheHome);
+        std::map<std::string, std::string> environment = {{"XDG_CACHE_HOME", cacheHome}};
+        if (start == 1)
+            environment["FC_DEBUG"] = "1024";
+        TestProgram program(
+            server,
+            {VELMOOR_DISPLAY_PROBE, "--title", "Read", "--picture", "--frame", "100,100,299,199"},
+            environment);
+        Shown shown = WaitShown(server, program, "Read");
+        ASSERT_NE(shown.window, 0u) << Said(program);
+        const WindowGeometry& g = shown.geometry;
+        text[start] = server.Capture(g.x + 15, g.y + 40, 120, 28);
+        std::string cacheFile = cacheHome + "/velmoor/font-cache";
+        EXPECT_TRUE(velmoor::test::WaitFor([&] { return !CachedSystemFont(cacheFile).empty(); }))
+            << velmoor::test::ReadFile(cacheFile);
+        EXPECT_EQ(CachedSystemFont(cacheFile), SystemFontFile());
+        program.Send("quit");
+        ASSERT_TRUE(program.WaitForExit());
+        size_t configurationRead = 0;
+        for (const std::string& line : program.Lines())
+            configurationRead += line.find("Loading config file") != std::string::npos;
+        if (start == 1) {
+            EXPECT_GT(configurationRead, 0u) << "fontconfig read it itself";
+        }
+        ASSERT_TRUE(server.WaitForWindowGone(shown.window));
+    }
+    EXPECT_GT(Ink(text[0]), 100u) << "the text is drawn";
+    EXPECT_TRUE(text[0].pixels == text[1].pixels) << "in the same font both ways";
+    std::filesystem::remove_all(root);
+}
+
 // Where fontconfig's configuration cannot be read, fontconfig says so and takes its built-in
 // one: the program still finds a font and draws its text (and keeps what it found).
 TEST(FontCacheDisplayTest, WithoutFontconfigsConfigurationTheTextIsStillDrawn)

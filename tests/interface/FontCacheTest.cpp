@@ -1,9 +1,13 @@
 // The font cache file: what is kept of fontconfig's answers between runs.
 #include <Font.h>
 
+#include "interface/drawing/DrawingLibrary.h"
 #include "interface/drawing/FontEngine.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -77,6 +81,65 @@ TEST(FontCacheTest, SystemFontResolvesAndOtherFamiliesAreChecked)
     BFont bold(be_bold_font);
     EXPECT_EQ(bold.Face() & B_BOLD_FACE, B_BOLD_FACE);
     EXPECT_GE(bold.StringWidth("Bold text"), be_plain_font->StringWidth("Bold text"));
+}
+
+// The platform reads fontconfig's configuration its own, quicker way: every answer it gives is
+// the one of fontconfig's own full read, for families that are aliases, missing or installed,
+// in each face, and for characters only other fonts have.
+TEST(FontconfigConfigurationTest, ItsAnswersAreThoseOfFontconfigsOwnRead)
+{
+    if (getenv("FC_DEBUG") != nullptr)
+        GTEST_SKIP() << "with FC_DEBUG fontconfig reads its configuration itself";
+    ASSERT_NE(velmoor::LoadFontconfig(), nullptr);
+    FcConfig* ours = velmoor::FontconfigConfiguration();
+    ASSERT_NE(ours, nullptr) << "read the quicker way";
+    FcConfig* full = FcInitLoadConfigAndFonts();
+    ASSERT_NE(full, nullptr);
+    auto answer = [](FcConfig* config, const char* family, int weight, int slant, FcChar32 code) {
+        FcPattern* pattern = FcPatternCreate();
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+        if (weight >= 0)
+            FcPatternAddInteger(pattern, FC_WEIGHT, weight);
+        if (slant >= 0)
+            FcPatternAddInteger(pattern, FC_SLANT, slant);
+        if (code != 0) {
+            FcCharSet* wanted = FcCharSetCreate();
+            FcCharSetAddChar(wanted, code);
+            FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+            FcCharSetDestroy(wanted);
+        }
+        FcPatternAddDouble(pattern, FC_PIXEL_SIZE, 12);
+        FcConfigSubstitute(config, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcPattern* matched = FcFontMatch(config, pattern, &result);
+        std::string text = "no match";
+        if (matched != nullptr) {
+            // Every property of the font, its file and the rendering settings among them.
+            FcChar8* unparsed = FcNameUnparse(matched);
+            text = reinterpret_cast<const char*>(unparsed);
+            free(unparsed);
+            FcPatternDestroy(matched);
+        }
+        FcPatternDestroy(pattern);
+        return text;
+    };
+    size_t files = 0;
+    for (const char* family : {"sans-serif", "serif", "monospace", "DejaVu Sans", "Helvetica",
+                               "Times New Roman", "Courier", "No Such Family Anywhere"}) {
+        for (auto [weight, slant] : {std::pair{-1, -1}, std::pair{int(FC_WEIGHT_BOLD), -1},
+                                     std::pair{-1, int(FC_SLANT_ITALIC)}}) {
+            for (FcChar32 code : {FcChar32(0), FcChar32(0x915), FcChar32(0x4e2d)}) {
+                SCOPED_TRACE(std::string(family) + " weight " + std::to_string(weight) + " slant " +
+                             std::to_string(slant) + " char " + std::to_string(code));
+                std::string expected = answer(full, family, weight, slant, code);
+                EXPECT_EQ(answer(ours, family, weight, slant, code), expected);
+                files += expected.find(":file=/") != std::string::npos;
+            }
+        }
+    }
+    EXPECT_GT(files, 0u) << "fonts were found";
+    FcConfigDestroy(full);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <dlfcn.h>
 
 namespace velmoor {
@@ -85,18 +86,61 @@ const FontconfigLibrary* OpenFontconfig()
     return library;
 }
 
+namespace {
+
+// Set once, while LoadFontconfig() makes its library.
+FcConfig* sConfiguration = nullptr;
+
+// The user's configuration, read as FcInit() reads it but for the files it also parses only to
+// list them (every one installed, in use or not, a third of its time); null where anything is
+// out of the ordinary, for FcInit() to do it all its own way: no configuration that can be
+// read (it takes its built-in one), none that names a cache folder (it adds its own), or
+// fontconfig asked to say what it does (FC_DEBUG, which only FcInit() reads).
+FcConfig* ReadConfiguration(const FontconfigLibrary& fontconfig)
+{
+    const char* debug = getenv("FC_DEBUG");
+    if (debug != nullptr && debug[0] != '\0')
+        return nullptr;
+    FcConfig* configuration = fontconfig.FcConfigCreate();
+    if (configuration == nullptr)
+        return nullptr;
+    // Quietly: where it fails, FcInit() reads it again and says why.
+    bool usable = fontconfig.FcConfigParseAndLoad(configuration, nullptr, FcFalse);
+    if (usable) {
+        FcStrList* folders = fontconfig.FcConfigGetCacheDirs(configuration);
+        usable = folders != nullptr && fontconfig.FcStrListNext(folders) != nullptr;
+        if (folders != nullptr)
+            fontconfig.FcStrListDone(folders);
+    }
+    if (!usable || !fontconfig.FcConfigBuildFonts(configuration)) {
+        fontconfig.FcConfigDestroy(configuration);
+        return nullptr;
+    }
+    return configuration;
+}
+
+} // namespace
+
 const FontconfigLibrary* LoadFontconfig()
 {
     static const FontconfigLibrary* library = []() -> const FontconfigLibrary* {
         const FontconfigLibrary* opened = OpenFontconfig();
         // Reading the configuration is most of fontconfig's cost (milliseconds of parsing), and
-        // two threads that both found none would each read it. Where it cannot be read,
-        // fontconfig says so and takes its built-in configuration, as it does without this.
-        if (opened != nullptr)
-            opened->FcInit();
+        // two threads that both found none would each read it.
+        if (opened != nullptr) {
+            sConfiguration = ReadConfiguration(*opened);
+            if (sConfiguration == nullptr)
+                opened->FcInit();
+        }
         return opened;
     }();
     return library;
+}
+
+FcConfig* FontconfigConfiguration()
+{
+    LoadFontconfig();
+    return sConfiguration;
 }
 
 } // namespace velmoor

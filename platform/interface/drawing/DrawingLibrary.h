@@ -95,6 +95,11 @@ namespace velmoor {
     X(FcCharSetCreate)                                                                             \
     X(FcCharSetDestroy)                                                                            \
     X(FcCharSetHasChar)                                                                            \
+    X(FcConfigBuildFonts)                                                                          \
+    X(FcConfigCreate)                                                                              \
+    X(FcConfigDestroy)                                                                             \
+    X(FcConfigGetCacheDirs)                                                                        \
+    X(FcConfigParseAndLoad)                                                                        \
     X(FcConfigSubstitute)                                                                          \
     X(FcDefaultSubstitute)                                                                         \
     X(FcFontMatch)                                                                                 \
@@ -107,7 +112,9 @@ namespace velmoor {
     X(FcPatternDestroy)                                                                            \
     X(FcPatternGetCharSet)                                                                         \
     X(FcPatternGetInteger)                                                                         \
-    X(FcPatternGetString)
+    X(FcPatternGetString)                                                                          \
+    X(FcStrListDone)                                                                               \
+    X(FcStrListNext)
 
 #define VELMOOR_DRAWING_POINTER(name) decltype(&::name) name = nullptr;
 
@@ -138,6 +145,10 @@ inline const DrawingLibrary& Drawing()
 // Null when fontconfig cannot be loaded (said once on stderr): no font is then found.
 // Its configuration is read too, once: a thread that comes here while another reads it waits.
 const FontconfigLibrary* LoadFontconfig();
+// The configuration read by LoadFontconfig(), to pass to every fontconfig call: the user's,
+// held by the platform rather than made fontconfig's current one, which stays the program's.
+// Null where fontconfig read its current one itself (then the same thing to pass).
+FcConfig* FontconfigConfiguration();
 // The same library without its configuration read: what loading it on one thread and reading
 // the configuration on another needs.
 const FontconfigLibrary* OpenFontconfig();

@@ -58,10 +58,10 @@ PatternPtr Match(const std::string& family, const std::string& style, uint16 fac
     if (face & B_ITALIC_FACE)
         Fontconfig().FcPatternAddInteger(pattern.get(), FC_SLANT, FC_SLANT_ITALIC);
     Fontconfig().FcPatternAddDouble(pattern.get(), FC_PIXEL_SIZE, size);
-    Fontconfig().FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+    Fontconfig().FcConfigSubstitute(FontconfigConfiguration(), pattern.get(), FcMatchPattern);
     Fontconfig().FcDefaultSubstitute(pattern.get());
     FcResult result = FcResultNoMatch;
-    PatternPtr matched(Fontconfig().FcFontMatch(nullptr, pattern.get(), &result));
+    PatternPtr matched(Fontconfig().FcFontMatch(FontconfigConfiguration(), pattern.get(), &result));
     if (result != FcResultMatch)
         return nullptr;
     return matched;
@@ -388,10 +388,10 @@ bool FallbackWithFontconfig(const std::string& family, uint16 face, uint32 code,
     Fontconfig().FcCharSetAddChar(wanted, code);
     Fontconfig().FcPatternAddCharSet(pattern.get(), FC_CHARSET, wanted);
     Fontconfig().FcCharSetDestroy(wanted);
-    Fontconfig().FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+    Fontconfig().FcConfigSubstitute(FontconfigConfiguration(), pattern.get(), FcMatchPattern);
     Fontconfig().FcDefaultSubstitute(pattern.get());
     FcResult result = FcResultNoMatch;
-    PatternPtr matched(Fontconfig().FcFontMatch(nullptr, pattern.get(), &result));
+    PatternPtr matched(Fontconfig().FcFontMatch(FontconfigConfiguration(), pattern.get(), &result));
     if (result != FcResultMatch || !matched)
         return false;
     FcCharSet* has = nullptr;
