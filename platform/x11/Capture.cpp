@@ -2,6 +2,7 @@
 // core GetImage with its reply kept as the bitmap's memory, and the pointer drawn in from
 // XFixes.
 #include "x11/Connection.h"
+#include "x11/ExtensionRequests.h"
 #include "x11/Xcb.h"
 
 #include <algorithm>
@@ -9,7 +10,6 @@
 #include <cstring>
 #include <xcb/render.h>
 #include <xcb/shm.h>
-#include <xcb/xfixes.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -299,11 +299,11 @@ void Connection::_DrawCursorInto(clipping_rect area, uint8* bits, int32 bytesPer
 {
     if (!fHasXFixes)
         return;
-    Reply<xcb_xfixes_get_cursor_image_reply_t> reply(xcb_xfixes_get_cursor_image_reply(
-        fConnection, xcb_xfixes_get_cursor_image(fConnection), nullptr));
-    if (!reply)
+    Reply<xcb_xfixes_get_cursor_image_reply_t> reply =
+        XFixesGetCursorImageReply(fConnection, XFixesGetCursorImage(fConnection));
+    const uint32* image = XFixesCursorImage(reply.get());
+    if (image == nullptr)
         return;
-    const uint32* image = xcb_xfixes_get_cursor_image_cursor_image(reply.get());
     int32 left = reply->x - reply->xhot;
     int32 top = reply->y - reply->yhot;
     // The cursor's pixels are premultiplied: out = cursor + under * (1 - alpha).

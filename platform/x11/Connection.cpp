@@ -9,6 +9,7 @@
 #include "interface/CursorData.h"
 #include "x11/Clipboard.h"
 #include "x11/Dnd.h"
+#include "x11/ExtensionRequests.h"
 #include "x11/HostWindow.h"
 #include "x11/Settings.h"
 #include "x11/Xcb.h"
@@ -20,8 +21,6 @@
 #include <string>
 #include <unistd.h>
 #include <xcb/bigreq.h>
-#include <xcb/randr.h>
-#include <xcb/xfixes.h>
 
 namespace velmoor {
 
@@ -203,8 +202,8 @@ bool Connection::_Open()
     // versions with the root window's properties; the monitors with the window manager's
     // check window.
     xcb_prefetch_extension_data(fConnection, &xcb_shm_id);
-    xcb_prefetch_extension_data(fConnection, &xcb_xfixes_id);
-    xcb_prefetch_extension_data(fConnection, &xcb_randr_id);
+    xcb_prefetch_extension_data(fConnection, XFixesExtension());
+    xcb_prefetch_extension_data(fConnection, RandrExtension());
     xcb_prefetch_extension_data(fConnection, &xcb_big_requests_id);
     // The resources may hold Xft.dpi, which the device scale can come from.
     xcb_get_property_cookie_t resourcesCookie = xcb_get_property(
@@ -222,14 +221,16 @@ bool Connection::_Open()
     xcb_shm_query_version_cookie_t shmCookie = {0};
     if (shm != nullptr && shm->present)
         shmCookie = xcb_shm_query_version(fConnection);
-    const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(fConnection, &xcb_xfixes_id);
+    const xcb_query_extension_reply_t* xfixes =
+        xcb_get_extension_data(fConnection, XFixesExtension());
     xcb_xfixes_query_version_cookie_t xfixesCookie = {0};
     if (xfixes != nullptr && xfixes->present)
-        xfixesCookie = xcb_xfixes_query_version(fConnection, 4, 0);
-    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(fConnection, &xcb_randr_id);
+        xfixesCookie = XFixesQueryVersion(fConnection, 4, 0);
+    const xcb_query_extension_reply_t* randr =
+        xcb_get_extension_data(fConnection, RandrExtension());
     xcb_randr_query_version_cookie_t randrCookie = {0};
     if (randr != nullptr && randr->present) {
-        randrCookie = xcb_randr_query_version(fConnection, 1, 5);
+        randrCookie = RandrQueryVersion(fConnection, 1, 5);
         fRandrEvent = randr->first_event;
     }
     atomRequests.Finish();
@@ -252,13 +253,13 @@ bool Connection::_Open()
         fHasShm = reply != nullptr;
     }
     if (xfixesCookie.sequence != 0) {
-        Reply<xcb_xfixes_query_version_reply_t> reply(
-            xcb_xfixes_query_version_reply(fConnection, xfixesCookie, nullptr));
+        Reply<xcb_xfixes_query_version_reply_t> reply =
+            XFixesQueryVersionReply(fConnection, xfixesCookie);
         fHasXFixes = reply != nullptr && reply->major_version >= 1;
     }
     if (randrCookie.sequence != 0) {
-        Reply<xcb_randr_query_version_reply_t> reply(
-            xcb_randr_query_version_reply(fConnection, randrCookie, nullptr));
+        Reply<xcb_randr_query_version_reply_t> reply =
+            RandrQueryVersionReply(fConnection, randrCookie);
         fHasRandr = reply != nullptr && (reply->major_version > 1 ||
                                          (reply->major_version == 1 && reply->minor_version >= 5));
     }
@@ -273,12 +274,11 @@ bool Connection::_Open()
         fGivenMonitors.clear();
     unsigned int monitorsSequence = 0;
     if (fHasRandr) {
-        xcb_randr_select_input(fConnection, fScreen->root,
-                               XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE |
-                                   XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
-                                   XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
+        RandrSelectInput(fConnection, fScreen->root,
+                         XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
+                             XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
         if (fGivenMonitors.empty())
-            monitorsSequence = xcb_randr_get_monitors(fConnection, fScreen->root, 1).sequence;
+            monitorsSequence = RandrGetMonitors(fConnection, fScreen->root, 1).sequence;
     }
     _ReadManagerCheck(checkCookie, check);
     _ReadMonitors(monitorsSequence);
@@ -485,14 +485,10 @@ void Connection::_ReadMonitors(unsigned int sequence)
     if (monitors.empty() && fHasRandr) {
         xcb_randr_get_monitors_cookie_t cookie = {sequence};
         if (sequence == 0)
-            cookie = xcb_randr_get_monitors(fConnection, fScreen->root, 1);
-        Reply<xcb_randr_get_monitors_reply_t> reply(
-            xcb_randr_get_monitors_reply(fConnection, cookie, nullptr));
+            cookie = RandrGetMonitors(fConnection, fScreen->root, 1);
+        Reply<xcb_randr_get_monitors_reply_t> reply = RandrGetMonitorsReply(fConnection, cookie);
         if (reply) {
-            for (xcb_randr_monitor_info_iterator_t it =
-                     xcb_randr_get_monitors_monitors_iterator(reply.get());
-                 it.rem > 0; xcb_randr_monitor_info_next(&it)) {
-                const xcb_randr_monitor_info_t* info = it.data;
+            for (const xcb_randr_monitor_info_t* info : RandrMonitors(reply.get())) {
                 if (info->width == 0 || info->height == 0)
                     continue;
                 BRect frame(info->x, info->y, info->x + info->width - 1,

@@ -1,11 +1,11 @@
 #include "x11/DndImage.h"
 
 #include "x11/Connection.h"
+#include "x11/ExtensionRequests.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
-#include <xcb/shape.h>
 
 namespace velmoor::x11 {
 
@@ -175,8 +175,8 @@ void DndImage::_SetShapes(const DragImage& image)
     xcb_connection_t* c = fConnection->Xcb();
     // The pointer passes through the image: it is not the window under the pointer for
     // anyone, nor does it take a click.
-    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED,
-                         fWindow, 0, 0, 0, nullptr);
+    ShapeRectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, fWindow, 0,
+                    0, 0, nullptr);
     if (fComposited)
         return;
     auto runs = [&](bool dither) {
@@ -206,8 +206,8 @@ void DndImage::_SetShapes(const DragImage& image)
     std::vector<xcb_rectangle_t> rectangles = runs(true);
     if (rectangles.empty())
         rectangles = runs(false);
-    xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_YX_BANDED,
-                         fWindow, 0, 0, static_cast<uint32>(rectangles.size()), rectangles.data());
+    ShapeRectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_YX_BANDED,
+                    fWindow, 0, 0, static_cast<uint32>(rectangles.size()), rectangles.data());
 }
 
 void DndImage::MoveTo(int32 x, int32 y)
