@@ -33,9 +33,12 @@ public:
     Pixman() { pixman_region32_init(&fRegion); }
     explicit Pixman(const BRegion& region)
     {
+        const clipping_rect* rects = Rects(region);
+        int32 count = Count(region);
         std::vector<pixman_box32_t> boxes;
-        boxes.reserve(region.fRects.size());
-        for (const clipping_rect& r : region.fRects) {
+        boxes.reserve(static_cast<size_t>(count));
+        for (int32 i = 0; i < count; i++) {
+            const clipping_rect& r = rects[i];
             if (r.left <= r.right && r.top <= r.bottom)
                 boxes.push_back(Box(r));
         }
@@ -61,6 +64,10 @@ public:
         int count = 0;
         const pixman_box32_t* boxes = pixman_region32_rectangles(&fRegion, &count);
         region->fRects.clear();
+        if (count == 1) {
+            region->fBounds = {boxes[0].x1, boxes[0].y1, boxes[0].x2 - 1, boxes[0].y2 - 1};
+            return;
+        }
         region->fRects.reserve(static_cast<size_t>(count));
         for (int i = 0; i < count; i++) {
             region->fRects.push_back({boxes[i].x1, boxes[i].y1, boxes[i].x2 - 1, boxes[i].y2 - 1});
@@ -99,7 +106,7 @@ void RegionAccess::ScaleBy(BRegion* region, int32 scale)
     };
     for (clipping_rect& r : region->fRects)
         r = up(r);
-    if (!region->fRects.empty())
+    if (Count(*region) > 0)
         region->fBounds = up(region->fBounds);
 }
 
@@ -165,11 +172,14 @@ BRegion& BRegion::operator=(const BRegion& region) = default;
 
 bool BRegion::operator==(const BRegion& other) const
 {
-    if (fRects.size() != other.fRects.size())
+    int32 count = Access::Count(*this);
+    if (count != Access::Count(other))
         return false;
-    for (size_t i = 0; i < fRects.size(); i++) {
-        const clipping_rect& a = fRects[i];
-        const clipping_rect& b = other.fRects[i];
+    const clipping_rect* mine = Access::Rects(*this);
+    const clipping_rect* theirs = Access::Rects(other);
+    for (int32 i = 0; i < count; i++) {
+        const clipping_rect& a = mine[i];
+        const clipping_rect& b = theirs[i];
         if (a.left != b.left || a.top != b.top || a.right != b.right || a.bottom != b.bottom)
             return false;
     }
@@ -187,12 +197,7 @@ void BRegion::Set(clipping_rect rect)
 {
     rect = velmoor::ClampRect(rect);
     fRects.clear();
-    if (IsValid(rect)) {
-        fRects.push_back(rect);
-        fBounds = rect;
-    } else {
-        fBounds = {0, 0, -1, -1};
-    }
+    fBounds = IsValid(rect) ? rect : clipping_rect{0, 0, -1, -1};
 }
 
 BRect BRegion::Frame() const
@@ -212,14 +217,14 @@ BRect BRegion::RectAt(int32 index) const
 
 clipping_rect BRegion::RectAtInt(int32 index) const
 {
-    if (index < 0 || static_cast<size_t>(index) >= fRects.size())
+    if (index < 0 || index >= Access::Count(*this))
         return {0, 0, -1, -1};
-    return fRects[static_cast<size_t>(index)];
+    return Access::Rects(*this)[index];
 }
 
 int32 BRegion::CountRects() const
 {
-    return static_cast<int32>(fRects.size());
+    return Access::Count(*this);
 }
 
 bool BRegion::Intersects(BRect rect) const
@@ -231,7 +236,9 @@ bool BRegion::Intersects(clipping_rect rect) const
 {
     if (!IsValid(rect))
         return false;
-    for (const clipping_rect& r : fRects) {
+    const clipping_rect* rects = Access::Rects(*this);
+    for (int32 i = 0, count = Access::Count(*this); i < count; i++) {
+        const clipping_rect& r = rects[i];
         if (r.left <= rect.right && rect.left <= r.right && r.top <= rect.bottom &&
             rect.top <= r.bottom)
             return true;
@@ -249,7 +256,9 @@ bool BRegion::Contains(int32 x, int32 y) const
 {
     if (x < fBounds.left || x > fBounds.right || y < fBounds.top || y > fBounds.bottom)
         return false;
-    for (const clipping_rect& r : fRects) {
+    const clipping_rect* rects = Access::Rects(*this);
+    for (int32 i = 0, count = Access::Count(*this); i < count; i++) {
+        const clipping_rect& r = rects[i];
         if (x >= r.left && x <= r.right && y >= r.top && y <= r.bottom)
             return true;
     }
@@ -270,8 +279,16 @@ bool BRegion::Contains(BRect rect) const
 
 void BRegion::OffsetBy(int32 dx, int32 dy)
 {
-    if (fRects.empty())
+    if (fRects.empty()) {
+        // One rectangle or none; one cut at the limit is still one.
+        if (IsValid(fBounds)) {
+            fBounds = {velmoor::ClampCoordinate(int64(fBounds.left) + dx),
+                       velmoor::ClampCoordinate(int64(fBounds.top) + dy),
+                       velmoor::ClampCoordinate(int64(fBounds.right) + dx),
+                       velmoor::ClampCoordinate(int64(fBounds.bottom) + dy)};
+        }
         return;
+    }
     // Moved past the limit, a rectangle is cut at it.
     bool cut = false;
     for (clipping_rect& r : fRects) {
@@ -315,7 +332,7 @@ void BRegion::Include(clipping_rect rect)
 {
     if (!IsValid(rect))
         return;
-    if (fRects.empty()) {
+    if (CountRects() == 0) {
         Set(rect);
         return;
     }
@@ -326,9 +343,9 @@ void BRegion::Include(clipping_rect rect)
 
 void BRegion::Include(const BRegion* region)
 {
-    if (region == nullptr || region->fRects.empty())
+    if (region == nullptr || region->CountRects() == 0)
         return;
-    if (fRects.empty()) {
+    if (CountRects() == 0) {
         *this = *region;
         return;
     }
@@ -342,7 +359,7 @@ void BRegion::Exclude(BRect rect)
 
 void BRegion::Exclude(clipping_rect rect)
 {
-    if (!IsValid(rect) || fRects.empty())
+    if (!IsValid(rect) || CountRects() == 0)
         return;
     BRegion other;
     other.Set(rect);
@@ -351,25 +368,25 @@ void BRegion::Exclude(clipping_rect rect)
 
 void BRegion::Exclude(const BRegion* region)
 {
-    if (region == nullptr || region->fRects.empty() || fRects.empty())
+    if (region == nullptr || region->CountRects() == 0 || CountRects() == 0)
         return;
     Access::Pixman::Combine(this, *region, pixman_region32_subtract);
 }
 
 void BRegion::IntersectWith(const BRegion* region)
 {
-    if (region == nullptr || region->fRects.empty()) {
+    if (region == nullptr || region->CountRects() == 0) {
         MakeEmpty();
         return;
     }
-    if (fRects.empty())
+    if (CountRects() == 0)
         return;
     Access::Pixman::Combine(this, *region, pixman_region32_intersect);
 }
 
 void BRegion::ExclusiveInclude(const BRegion* region)
 {
-    if (region == nullptr || region->fRects.empty())
+    if (region == nullptr || region->CountRects() == 0)
         return;
     BRegion both(*this);
     both.IntersectWith(region);
@@ -381,6 +398,8 @@ void BRegion::PrintToStream() const
 {
     std::printf("BRegion: %d rects, frame (%d, %d, %d, %d)\n", CountRects(), fBounds.left,
                 fBounds.top, fBounds.right, fBounds.bottom);
-    for (const clipping_rect& r : fRects)
+    for (int32 i = 0; i < CountRects(); i++) {
+        clipping_rect r = RectAtInt(i);
         std::printf("  (%d, %d, %d, %d)\n", r.left, r.top, r.right, r.bottom);
+    }
 }

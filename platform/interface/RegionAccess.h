@@ -8,8 +8,20 @@ namespace velmoor {
 
 struct RegionAccess
 {
-    static const clipping_rect* Rects(const BRegion& region) { return region.fRects.data(); }
-    static int32 Count(const BRegion& region) { return static_cast<int32>(region.fRects.size()); }
+    // A region of one rectangle keeps it as its bounds alone, with no rectangles stored.
+    static const clipping_rect* Rects(const BRegion& region)
+    {
+        return region.fRects.empty() ? &region.fBounds : region.fRects.data();
+    }
+    static int32 Count(const BRegion& region)
+    {
+        if (!region.fRects.empty())
+            return static_cast<int32>(region.fRects.size());
+        return region.fBounds.left <= region.fBounds.right &&
+                       region.fBounds.top <= region.fBounds.bottom
+                   ? 1
+                   : 0;
+    }
 
     // Region.cpp
     class Pixman;
