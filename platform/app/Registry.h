@@ -5,7 +5,7 @@
 #include <SupportDefs.h>
 
 #include <mutex>
-#include <unordered_map>
+#include <vector>
 
 class BHandler;
 class BLooper;
@@ -37,12 +37,20 @@ public:
 private:
     struct Entry
     {
-        BHandler* handler;
+        int32 token;
         HandlerKind kind;
+        BHandler* handler;
     };
 
+    // The entry of the token, or null.
+    Entry* _Find(int32 token);
+    const Entry* _Find(int32 token) const;
+
     std::mutex fMutex;
-    std::unordered_map<int32, Entry> fEntries;
+    // By token: tokens are handed out in increasing order, so an entry is added at the end. A
+    // view is a handler, and a window of a few hundred views kept a map node and a bucket
+    // each.
+    std::vector<Entry> fEntries;
     int32 fNextToken = 1;
 };
 
