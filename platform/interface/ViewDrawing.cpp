@@ -493,26 +493,26 @@ void BView::StrokeLine(BPoint start, BPoint end, ::pattern pattern)
 
 void BView::BeginLineArray(int32 count)
 {
-    fState->inLineArray = true;
-    fState->lines.clear();
+    if (fState->lines == nullptr)
+        fState->lines = std::make_unique<std::vector<velmoor::LineArrayEntry>>();
+    fState->lines->clear();
     if (count > 0)
-        fState->lines.reserve(static_cast<size_t>(count));
+        fState->lines->reserve(static_cast<size_t>(count));
 }
 
 void BView::AddLine(BPoint start, BPoint end, rgb_color color)
 {
-    if (!fState->inLineArray)
+    if (fState->lines == nullptr)
         return;
-    fState->lines.push_back({start, end, color});
+    fState->lines->push_back({start, end, color});
 }
 
 void BView::EndLineArray()
 {
-    if (!fState->inLineArray)
+    if (fState->lines == nullptr)
         return;
-    fState->inLineArray = false;
-    std::vector<velmoor::LineArrayEntry> lines;
-    lines.swap(fState->lines);
+    std::unique_ptr<std::vector<velmoor::LineArrayEntry>> taken = std::move(fState->lines);
+    const std::vector<velmoor::LineArrayEntry>& lines = *taken;
     DrawingContext context(this);
     if (!context.IsValid())
         return;

@@ -207,7 +207,7 @@ void BView::InvalidateLayout(bool descendants)
     }
 
     // Everything that holds this view must ask for its sizes again, up to the window.
-    std::vector<BLayoutItem*> items = data->items;
+    velmoor::ViewItemList items = data->items;
     for (BLayoutItem* item : items) {
         if (item->Layout() != nullptr)
             item->Layout()->InvalidateLayout(false);
@@ -283,7 +283,7 @@ void BView::_LayoutChildAdded(BView* child)
 
 void BView::_LayoutChildRemoved(BView* child)
 {
-    std::vector<BLayoutItem*> items = ViewLayoutItem::DataOf(child)->items;
+    velmoor::ViewItemList items = ViewLayoutItem::DataOf(child)->items;
     for (BLayoutItem* item : items) {
         if (item->Layout() != nullptr && item->Layout()->TargetView() == this)
             delete item;

@@ -104,8 +104,8 @@ using InputShape = std::vector<std::vector<BPoint>>;
 struct ViewState
 {
     DrawStateStack stack;
-    bool inLineArray = false;
-    std::vector<LineArrayEntry> lines;
+    // The lines of an open line array; null when none is open (most views never open one).
+    std::unique_ptr<std::vector<LineArrayEntry>> lines;
 
     // Cached by Validate(): the frame's pixels within the ancestors, and where the view's
     // (0, 0) lies in host coordinates, as is and in whole pixels. The visible pixels in host
@@ -120,7 +120,6 @@ struct ViewState
     float originY = 0;
     int32 hostX = 0;
     int32 hostY = 0;
-    bool shown = false;
 
     // The clip of drawing calls (host coordinates), valid while the three serials match.
     BRegion drawClip;
@@ -129,6 +128,7 @@ struct ViewState
     uint32 drawClipState = 0;
     uint32 stateSerial = 1;    // bumped by clipping, origin and state stack changes
     bool overChildren = false; // in DrawAfterChildren(): the children's area is drawable too
+    bool shown = false;        // cached by Validate() with the frame; beside the other flag
 
     // Where the view takes the pointer (view coordinates), as closed polygons, when set;
     // views given the same shape share it (a honeycomb's cells are alike).

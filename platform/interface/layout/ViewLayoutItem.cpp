@@ -32,8 +32,7 @@ ViewLayoutItem::ViewLayoutItem(BView* view) : fView(view)
 
 ViewLayoutItem::~ViewLayoutItem()
 {
-    std::vector<BLayoutItem*>& items = DataOf(fView)->items;
-    items.erase(std::remove(items.begin(), items.end(), this), items.end());
+    DataOf(fView)->items.remove(this);
 }
 
 BSize ViewLayoutItem::MinSize()

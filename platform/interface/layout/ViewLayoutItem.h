@@ -6,9 +6,52 @@
 #include <LayoutItem.h>
 #include <View.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace velmoor {
+
+// The items that stand for a view in layouts: almost always one, kept without an allocation
+// of its own (a window of a few hundred views made one each).
+class ViewItemList
+{
+public:
+    BLayoutItem* const* begin() const { return fMore.empty() ? &fFirst : fMore.data(); }
+    BLayoutItem* const* end() const { return begin() + size(); }
+    size_t size() const { return fMore.empty() ? (fFirst != nullptr ? 1 : 0) : fMore.size(); }
+    bool empty() const { return size() == 0; }
+    BLayoutItem* back() const { return *(end() - 1); }
+
+    void push_back(BLayoutItem* item)
+    {
+        if (fMore.empty() && fFirst == nullptr) {
+            fFirst = item;
+            return;
+        }
+        if (fMore.empty()) {
+            fMore.push_back(fFirst);
+            fFirst = nullptr;
+        }
+        fMore.push_back(item);
+    }
+    void remove(BLayoutItem* item)
+    {
+        if (fMore.empty()) {
+            if (fFirst == item)
+                fFirst = nullptr;
+            return;
+        }
+        fMore.erase(std::remove(fMore.begin(), fMore.end(), item), fMore.end());
+        if (fMore.size() == 1) {
+            fFirst = fMore.front();
+            fMore = {};
+        }
+    }
+
+private:
+    BLayoutItem* fFirst = nullptr;   // the one item, while there are no more
+    std::vector<BLayoutItem*> fMore; // every item, once there are two or more
+};
 
 // What a view keeps for the layout system (BView::fLayoutData).
 struct ViewLayoutData
@@ -22,7 +65,7 @@ struct ViewLayoutData
     BSize baseSize = BSize(0, 0);
     BLayout* layout = nullptr; // owned
     // The items that stand for the view in layouts; they belong to those layouts.
-    std::vector<BLayoutItem*> items;
+    ViewItemList items;
     // False from an invalidation until the sizes have been taken into account again.
     bool valid = false;
     // The children must be placed anew (the layout changed or the view was resized).
