@@ -16,6 +16,7 @@
 #include "interface/PixelGeometry.h"
 #include "interface/ViewPrivate.h"
 #include "interface/WindowIcon.h"
+#include "interface/drawing/GlyphImages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -587,6 +588,10 @@ bool WindowPrivate::Dispatch(BMessage* message)
             return true;
         }
         _HandleUpdate();
+        // New glyphs (typed text, a readout's new digits) took the stack deep: once the
+        // window's start is over its pages go back, as they did at the end of the start.
+        if (TakeGlyphsRendered() && fStarted)
+            ReleaseUnusedStack();
         return true;
     }
     case kMsgExpose:
@@ -644,6 +649,7 @@ bool WindowPrivate::Dispatch(BMessage* message)
                 fBackend->SetIcon(icon);
             // The window's start is over: its first pictures are drawn and its icon is set.
             ReleaseThreadStartupMemory();
+            fStarted = true;
         }
         return true;
     case kMsgDragEnded:

@@ -200,6 +200,7 @@ private:
     bool fLayoutPosted = false;
     bool fEverDrawn = false;
     bool fIconPending = false; // mapped, and the icon waits for the first picture on the screen
+    bool fStarted = false;     // its first pictures drawn and its icon set
     int32 fUpdatesDisabled = 0;
     const BRegion* fCurrentUpdate = nullptr;
     clipping_rect fDrawn = {0, 0, -1, -1};

@@ -77,6 +77,8 @@ bool Render(FT_Face face, unsigned long index, GlyphImage* image)
 }
 
 // The image of each glyph, rendered the first time; null when the font is not plain.
+thread_local bool sGlyphsRendered = false;
+
 bool ImagesFor(cairo_scaled_font_t* font, const PlacedGlyphIndex* glyphs, int32 count,
                std::vector<const GlyphImage*>* images)
 {
@@ -97,6 +99,7 @@ bool ImagesFor(cairo_scaled_font_t* font, const PlacedGlyphIndex* glyphs, int32 
                 }
             }
             GlyphImage image;
+            sGlyphsRendered = true;
             if (!Render(face, glyphs[i].index, &image)) {
                 plain = false;
                 break;
@@ -120,6 +123,11 @@ int32 Round(double value)
 }
 
 } // namespace
+
+bool TakeGlyphsRendered()
+{
+    return std::exchange(sGlyphsRendered, false);
+}
 
 bool AddGlyphsToMask(cairo_scaled_font_t* font, const PlacedGlyphIndex* glyphs, int32 count,
                      uint8* mask, int32 stride, clipping_rect area)

@@ -27,6 +27,10 @@ struct PlacedGlyphIndex
 bool AddGlyphsToMask(cairo_scaled_font_t* font, const PlacedGlyphIndex* glyphs, int32 count,
                      uint8* mask, int32 stride, clipping_rect area);
 
+// Whether this thread has rendered a glyph it had not shown before since it last asked: the
+// hinter keeps its work on the stack, some 16 KiB deeper than any other drawing goes.
+bool TakeGlyphsRendered();
+
 } // namespace velmoor
 
 #endif // VELMOOR_INTERFACE_DRAWING_GLYPH_IMAGES_H
