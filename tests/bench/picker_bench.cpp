@@ -11,8 +11,8 @@
 //
 // A picker is one row of kPickers (and one name in picker_bench.cmake).
 //
-// With --mappings, each picker's private pages once painted are also listed mapping by
-// mapping (from the first counted round), largest first.
+// With --mappings, each picker's private pages once painted and after the presses are also
+// listed mapping by mapping (from the first counted round), largest first.
 //
 //     picker_bench [ROUNDS] [--mappings]
 #include "ColorPickerPanel.h"
@@ -261,13 +261,15 @@ std::vector<PrivateMapping> PrivateMappings(pid_t pid)
     return held;
 }
 
-void PrintMappings(const char* name, const std::vector<PrivateMapping>& mappings)
+void PrintMappings(const char* name, const char* when, const std::vector<PrivateMapping>& mappings)
 {
-    int64 total = 0;
-    for (const PrivateMapping& mapping : mappings)
+    int64 total = 0, dirty = 0;
+    for (const PrivateMapping& mapping : mappings) {
         total += mapping.clean + mapping.dirty;
-    printf("  %s: private pages once painted, %lld KiB in %zu mappings\n", name,
-           static_cast<long long>(total), mappings.size());
+        dirty += mapping.dirty;
+    }
+    printf("  %s: private pages %s, %lld KiB (%lld dirty) in %zu mappings\n", name, when,
+           static_cast<long long>(total), static_cast<long long>(dirty), mappings.size());
     printf("    %7s %7s %7s  %-4s  %s\n", "private", "dirty", "size", "perm", "mapping (KiB)");
     // The small ones are summed by kind: each library's pages are mostly its relocated and
     // writable data, a page or two each.
@@ -430,6 +432,7 @@ struct Figures
     std::vector<double> unique;             // MiB, private pages once painted
     std::vector<double> uniqueAfterPresses; // MiB, private pages after the presses
     std::vector<PrivateMapping> mappings;   // of the first round measured, when asked for
+    std::vector<PrivateMapping> mappingsAfterPresses;
     int failures = 0;
 };
 
@@ -500,6 +503,8 @@ void RunPickerRound(velmoor::test::DisplayServer& server, Client* client, const 
 
     figures->memory.push_back(PeakResident(team) / 1048576.0);
     figures->uniqueAfterPresses.push_back(PrivateBytes(team) / 1048576.0);
+    if (mappings == Mappings::kList && figures->mappingsAfterPresses.empty())
+        figures->mappingsAfterPresses = PrivateMappings(team);
     client->Server().SendMessage(kCloseConnection);
     client->WaitFor(kServerQuitting);
     bigtime_t deadline = system_time() + kTimeout;
@@ -696,8 +701,10 @@ int main(int argc, char** argv)
 #else
     printf("  GTK 3 row skipped: gtk+-3.0 was not found when this was built (libgtk-3-dev)\n");
 #endif
-    for (size_t i = 0; i < kPickerCount && mappings == Mappings::kList; i++)
-        PrintMappings(kPickers[i].name, pickers[i].mappings);
+    for (size_t i = 0; i < kPickerCount && mappings == Mappings::kList; i++) {
+        PrintMappings(kPickers[i].name, "once painted", pickers[i].mappings);
+        PrintMappings(kPickers[i].name, "after the presses", pickers[i].mappingsAfterPresses);
+    }
     for (size_t i = 0; i < kPickerCount; i++) {
         if (pickers[i].failures > 0)
             printf("  failed rounds or changes: %s %d\n", kPickers[i].name, pickers[i].failures);
