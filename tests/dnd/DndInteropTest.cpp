@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -320,14 +321,38 @@ TEST_F(GtkInteropTest, AGtkEntryTakesTheDraggedText)
     PressAndMove(*fServer, Probe(40, 40), entry, 12, 40000);
     fServer->Release(1);
     // The text appears in the entry; then Return closes the dialog, which prints it.
-    // Looked for in the window where it is now, in case it has moved since.
+    // Looked for in the window where it is now, in case it has moved since, between the
+    // field's first and last white rows near where it was: the row found above is the field's
+    // first wide one, and whether that is its top depends on the focus ring GTK drew then.
     const int32_t entryRow = entry.y - geometry.y;
     auto hasText = [&] {
         WindowGeometry now = fServer->Geometry(window);
-        Image field = fServer->Capture(now.x, now.y + entryRow - 6, now.width, 12);
-        for (uint32_t pixel : field.pixels) {
-            Rgb c = ToRgb(pixel);
-            if (c.red < 100 && c.green < 100 && c.blue < 100)
+        Image shot = fServer->Capture(now.x, now.y, now.width, now.height);
+        auto wide = [&](int32_t y) {
+            int32_t run = 0;
+            for (int32_t x = 0; x < shot.width; x++) {
+                run = ToRgb(shot.At(x, y)) == Rgb{255, 255, 255} ? run + 1 : 0;
+                if (run > shot.width / 2)
+                    return true;
+            }
+            return false;
+        };
+        int32_t top = -1, bottom = -1;
+        for (int32_t y = std::max(0, entryRow - 20); y < std::min(shot.height, entryRow + 40);
+             y++) {
+            if (wide(y)) {
+                top = top < 0 ? y : top;
+                bottom = y;
+            }
+        }
+        // Text, not the caret: a row with several dark pixels.
+        for (int32_t y = top + 1; top >= 0 && y < bottom; y++) {
+            int32_t dark = 0;
+            for (int32_t x = 0; x < shot.width; x++) {
+                Rgb c = ToRgb(shot.At(x, y));
+                dark += c.red < 100 && c.green < 100 && c.blue < 100 ? 1 : 0;
+            }
+            if (dark >= 5)
                 return true;
         }
         return false;
