@@ -94,6 +94,22 @@ Shown WaitShown(DisplayServer& server, TestProgram& program, const std::string& 
     return shown;
 }
 
+// "Sharp edges" in the system font, its baseline 60 points down, from 20 across.
+Image ProbeText(DisplayServer& server, const Shown& shown)
+{
+    const WindowGeometry& g = shown.geometry;
+    return server.Capture(g.x + 15, g.y + 40, 120, 28);
+}
+
+// How many configuration files fontconfig said it read (with FC_DEBUG=1024).
+size_t ConfigurationFilesRead(TestProgram& program)
+{
+    size_t read = 0;
+    for (const std::string& line : program.Lines())
+        read += line.find("Loading config file") != std::string::npos;
+    return read;
+}
+
 } // namespace
 
 TEST(FontCacheDisplayTest, TheFirstStartKeepsFontconfigsAnswerAndTheNextDrawsTheSameWithoutIt)
@@ -116,9 +132,7 @@ TEST(FontCacheDisplayTest, TheFirstStartKeepsFontconfigsAnswerAndTheNextDrawsThe
             environment);
         Shown shown = WaitShown(server, program, "Cached");
         ASSERT_NE(shown.window, 0u) << Said(program);
-        const WindowGeometry& g = shown.geometry;
-        // "Sharp edges" in the system font, its baseline 60 points down, from 20 across.
-        text[start] = server.Capture(g.x + 15, g.y + 40, 120, 28);
+        text[start] = ProbeText(server, shown);
         if (start == 0) {
             // Written once the font is made, which the picture does not wait for.
             EXPECT_TRUE(velmoor::test::WaitFor([&] {
@@ -129,13 +143,12 @@ TEST(FontCacheDisplayTest, TheFirstStartKeepsFontconfigsAnswerAndTheNextDrawsThe
         }
         program.Send("quit");
         ASSERT_TRUE(program.WaitForExit());
-        size_t configurationRead = 0;
-        for (const std::string& line : program.Lines())
-            configurationRead += line.find("Loading config file") != std::string::npos;
         if (start == 0)
-            EXPECT_GT(configurationRead, 0u) << "with an empty cache fontconfig is asked";
+            EXPECT_GT(ConfigurationFilesRead(program), 0u)
+                << "with an empty cache fontconfig is asked";
         else
-            EXPECT_EQ(configurationRead, 0u) << "the cache answered:" << Said(program);
+            EXPECT_EQ(ConfigurationFilesRead(program), 0u)
+                << "the cache answered:" << Said(program);
         ASSERT_TRUE(server.WaitForWindowGone(shown.window));
     }
     EXPECT_GT(Ink(text[0]), 100u) << "the text is drawn";
@@ -167,19 +180,15 @@ TEST(FontCacheDisplayTest, TheQuickerReadOfTheConfigurationDrawsAsFontconfigsOwn
             environment);
         Shown shown = WaitShown(server, program, "Read");
         ASSERT_NE(shown.window, 0u) << Said(program);
-        const WindowGeometry& g = shown.geometry;
-        text[start] = server.Capture(g.x + 15, g.y + 40, 120, 28);
+        text[start] = ProbeText(server, shown);
         std::string cacheFile = cacheHome + "/velmoor/font-cache";
         EXPECT_TRUE(velmoor::test::WaitFor([&] { return !CachedSystemFont(cacheFile).empty(); }))
             << velmoor::test::ReadFile(cacheFile);
         EXPECT_EQ(CachedSystemFont(cacheFile), SystemFontFile());
         program.Send("quit");
         ASSERT_TRUE(program.WaitForExit());
-        size_t configurationRead = 0;
-        for (const std::string& line : program.Lines())
-            configurationRead += line.find("Loading config file") != std::string::npos;
         if (start == 1) {
-            EXPECT_GT(configurationRead, 0u) << "fontconfig read it itself";
+            EXPECT_GT(ConfigurationFilesRead(program), 0u) << "fontconfig read it itself";
         }
         ASSERT_TRUE(server.WaitForWindowGone(shown.window));
     }
@@ -204,8 +213,7 @@ TEST(FontCacheDisplayTest, WithoutFontconfigsConfigurationTheTextIsStillDrawn)
         {{"XDG_CACHE_HOME", cacheHome}, {"FONTCONFIG_FILE", cacheHome + "/no-such-fonts.conf"}});
     Shown shown = WaitShown(server, program, "Fallback");
     ASSERT_NE(shown.window, 0u) << Said(program);
-    const WindowGeometry& g = shown.geometry;
-    EXPECT_GT(Ink(server.Capture(g.x + 15, g.y + 40, 120, 28)), 100u) << "the text is drawn";
+    EXPECT_GT(Ink(ProbeText(server, shown)), 100u) << "the text is drawn";
     EXPECT_TRUE(velmoor::test::WaitFor(
         [&] { return !CachedSystemFont(cacheHome + "/velmoor/font-cache").empty(); }));
     program.Send("quit");
