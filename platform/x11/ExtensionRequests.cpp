@@ -1,6 +1,5 @@
 #include "x11/ExtensionRequests.h"
 
-#include <sys/uio.h>
 #include <xcb/xcbext.h>
 
 namespace velmoor::x11 {
@@ -12,19 +11,12 @@ xcb_extension_t sRandr = {"RANDR", 0};
 xcb_extension_t sXFixes = {"XFIXES", 0};
 xcb_extension_t sShape = {"SHAPE", 0};
 
-enum class Answer
-{
-    kNone,
-    kReply
-};
-
-// Sends a request whose fixed part (opcodes and length filled in by libxcb) is followed by an
-// optional list; both are padded to four bytes, as the protocol has them.
+// Sends a request whose fixed part is followed by an optional list, both padded to four bytes,
+// as the protocol has them.
 unsigned int Send(xcb_connection_t* connection, xcb_extension_t* extension, uint8 opcode,
                   Answer answer, void* request, size_t size, const void* list = nullptr,
                   size_t listSize = 0)
 {
-    // The two entries before the request are libxcb's own.
     iovec parts[6] = {};
     parts[2].iov_base = request;
     parts[2].iov_len = size;
@@ -36,14 +28,7 @@ unsigned int Send(xcb_connection_t* connection, xcb_extension_t* extension, uint
         parts[5].iov_len = -listSize & 3;
         count = 4;
     }
-    xcb_protocol_request_t protocol = {};
-    protocol.count = count;
-    protocol.ext = extension;
-    protocol.opcode = opcode;
-    protocol.isvoid = answer == Answer::kNone ? 1 : 0;
-    // Requests with a reply report their error with it; the others are not waited for.
-    int flags = answer == Answer::kReply ? XCB_REQUEST_CHECKED : 0;
-    return xcb_send_request(connection, flags, parts + 2, &protocol);
+    return SendRequest(connection, extension, opcode, answer, parts + 2, count);
 }
 
 template <typename T>
@@ -59,6 +44,18 @@ size_t ExtraLength(uint32 length)
 }
 
 } // namespace
+
+unsigned int SendRequest(xcb_connection_t* connection, xcb_extension_t* extension, uint8 opcode,
+                         Answer answer, iovec* pieces, size_t count)
+{
+    xcb_protocol_request_t protocol = {};
+    protocol.count = count;
+    protocol.ext = extension;
+    protocol.opcode = opcode;
+    protocol.isvoid = answer == Answer::kNone ? 1 : 0;
+    int flags = answer == Answer::kReply ? XCB_REQUEST_CHECKED : 0;
+    return xcb_send_request(connection, flags, pieces, &protocol);
+}
 
 xcb_extension_t* RandrExtension()
 {

@@ -4,7 +4,8 @@
 //
 // As with the generated calls, a request of an extension the server lacks closes the
 // connection: each is sent only once the extension is known to be present. Replies are held in
-// a Reply, as every other reply.
+// a Reply, as every other reply. SendRequest is also what the backend's own hand-built requests
+// go through.
 #ifndef VELMOOR_X11_EXTENSION_REQUESTS_H
 #define VELMOOR_X11_EXTENSION_REQUESTS_H
 
@@ -12,12 +13,27 @@
 
 #include <SupportDefs.h>
 
+#include <sys/uio.h>
 #include <vector>
 #include <xcb/randr.h>
 #include <xcb/shape.h>
 #include <xcb/xfixes.h>
 
 namespace velmoor::x11 {
+
+enum class Answer
+{
+    kNone,
+    kReply
+};
+
+// Sends a request of `count` pieces at `pieces`: its fixed part first (libxcb fills in the
+// opcodes and the length), each piece padded to four bytes by the caller. libxcb writes its
+// own two entries just before `pieces`, which must have room for them. `extension` is null for
+// a core request. A request with a reply reports its error with it; the others are not waited
+// for. Returns the request's sequence number.
+unsigned int SendRequest(xcb_connection_t* connection, xcb_extension_t* extension, uint8 opcode,
+                         Answer answer, iovec* pieces, size_t count);
 
 // For xcb_prefetch_extension_data and xcb_get_extension_data.
 xcb_extension_t* RandrExtension();

@@ -6,9 +6,8 @@
 #include "interface/CursorData.h"
 #include "interface/PixelGeometry.h"
 #include "x11/Connection.h"
+#include "x11/ExtensionRequests.h"
 #include "x11/Xcb.h"
-
-#include <xcb/xcbext.h>
 
 #include <algorithm>
 #include <cctype>
@@ -17,7 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/uio.h>
 #include <unistd.h>
 
 namespace velmoor::x11 {
@@ -732,11 +730,7 @@ void HostWindow::_PresentPlain(const clipping_rect& r)
                 fBuffer.bits + size_t(top + y) * size_t(fBuffer.bytesPerRow) + size_t(r.left) * 4;
             parts[1 + y].iov_len = rowBytes;
         }
-        xcb_protocol_request_t protocol = {};
-        protocol.count = size_t(1 + rows);
-        protocol.opcode = XCB_PUT_IMAGE;
-        protocol.isvoid = 1;
-        xcb_send_request(c, 0, parts, &protocol);
+        SendRequest(c, nullptr, XCB_PUT_IMAGE, Answer::kNone, parts, size_t(1 + rows));
     }
 }
 
