@@ -26,6 +26,27 @@ if(TARGET picker_bench)
     add_dependencies(picker_bench bare_xcb_window)
     target_compile_definitions(picker_bench PRIVATE
         BARE_XCB_PATH="$<TARGET_FILE:bare_xcb_window>")
+    # The same program with more of what a picker loads before it can paint, each step adding
+    # to the last: the C++ runtime, the platform library, the drawing libraries. It calls none
+    # of them; it is the floor that loading them sets under any program that uses them.
+    pkg_check_modules(BENCH_DRAWING REQUIRED IMPORTED_TARGET cairo fontconfig freetype2)
+    set(floor_libraries stdc++ m)
+    foreach(floor cxx_runtime platform drawing)
+        if(floor STREQUAL "platform")
+            list(APPEND floor_libraries velmoor_shared)
+        elseif(floor STREQUAL "drawing")
+            list(APPEND floor_libraries PkgConfig::BENCH_DRAWING)
+        endif()
+        add_executable(bare_xcb_window_${floor} bare_xcb_window.c)
+        velmoor_target_defaults(bare_xcb_window_${floor})
+        target_link_options(bare_xcb_window_${floor} PRIVATE "LINKER:--no-as-needed")
+        target_link_libraries(bare_xcb_window_${floor} PRIVATE PkgConfig::BENCH_BARE_XCB
+                              ${floor_libraries})
+        add_dependencies(picker_bench bare_xcb_window_${floor})
+        string(TOUPPER ${floor} upper)
+        target_compile_definitions(picker_bench PRIVATE
+            BARE_XCB_${upper}_PATH="$<TARGET_FILE:bare_xcb_window_${floor}>")
+    endforeach()
     pkg_check_modules(BENCH_GTK3 IMPORTED_TARGET gtk+-3.0)
     if(BENCH_GTK3_FOUND)
         add_executable(gtk_color_chooser gtk_color_chooser.c)

@@ -7,7 +7,9 @@
 // of a minimal GTK 3 program that opens a GtkColorChooserDialog. Printed as medians and as
 // ratios to Tintbar, the first picker, and to the GTK program. Also beside them: a bare xcb
 // program's spawn to its window painted (what the machine takes to start a process and paint),
-// and Tintbar started with the platform's font cache removed first.
+// the same program made to load the C++ runtime, then also the platform library, then also the
+// drawing libraries (the floor these loads set under any program that uses them), and Tintbar
+// started with the platform's font cache removed first.
 //
 // A picker is one row of kPickers (and one name in picker_bench.cmake).
 //
@@ -555,11 +557,23 @@ void RunGtkRound(const velmoor::test::DisplayServer& server, Figures* figures)
 }
 
 // A window of about a panel's size.
-void RunBareRound(const velmoor::test::DisplayServer& server, Figures* figures)
+void RunBareRound(const velmoor::test::DisplayServer& server, const char* path, Figures* figures)
 {
-    RunSpawnedRound(server, BARE_XCB_PATH, {"Bench bare xcb", "360", "220"}, "Bench bare xcb",
-                    figures);
+    RunSpawnedRound(server, path, {"Bench bare xcb", "360", "220"}, "Bench bare xcb", figures);
 }
+
+struct Floor
+{
+    const char* loads;
+    const char* path;
+};
+
+// Each loads what the one before it loads, and more.
+const Floor kFloors[] = {
+    {"the C++ runtime", BARE_XCB_CXX_RUNTIME_PATH},
+    {"+ the platform library", BARE_XCB_PLATFORM_PATH},
+    {"+ the drawing libraries", BARE_XCB_DRAWING_PATH},
+};
 
 std::string FontCachePath()
 {
@@ -628,6 +642,8 @@ int main(int argc, char** argv)
 
     std::vector<Figures> pickers(kPickerCount), warmPickers(kPickerCount);
     Figures gtk, warmGtk, bare, warmBare, coldFonts;
+    constexpr size_t kFloorCount = sizeof(kFloors) / sizeof(kFloors[0]);
+    std::vector<Figures> floors(kFloorCount), warmFloors(kFloorCount);
     // The first round of each warms the caches and is not counted.
     for (int round = 0; round <= rounds; round++) {
         for (size_t i = 0; i < kPickerCount; i++) {
@@ -635,7 +651,9 @@ int main(int argc, char** argv)
                            round == 0 ? &warmPickers[i] : &pickers[i]);
         }
         RunGtkRound(server, round == 0 ? &warmGtk : &gtk);
-        RunBareRound(server, round == 0 ? &warmBare : &bare);
+        RunBareRound(server, BARE_XCB_PATH, round == 0 ? &warmBare : &bare);
+        for (size_t i = 0; i < kFloorCount; i++)
+            RunBareRound(server, kFloors[i].path, round == 0 ? &warmFloors[i] : &floors[i]);
         if (round > 0) {
             unlink(FontCachePath().c_str());
             RunPickerRound(server, client, kPickers[0], presses[0], round, Mappings::kSkip,
@@ -686,6 +704,11 @@ int main(int argc, char** argv)
         printf("  ratio %s / bare xcb: painted %.2f\n", kPickers[i].name,
                Median(pickers[i].painted) / Median(bare.painted));
     }
+    for (const Floor& floor : kFloors) {
+        const Figures& figures = floors[&floor - kFloors];
+        printf("  bare xcb program loading %-24s %8.2f ms  (ratio to bare xcb %.2f)\n", floor.loads,
+               Median(figures.painted), Median(figures.painted) / Median(bare.painted));
+    }
 #ifdef GTK_CHOOSER_PATH
     printf("  GTK 3 GtkColorChooserDialog, start to painted      %8.2f ms\n", Median(gtk.painted));
     printf("  GTK 3 GtkColorChooserDialog, peak resident memory  %8.2f MiB\n", Median(gtk.memory));
@@ -711,9 +734,12 @@ int main(int argc, char** argv)
     }
     if (gtk.failures > 0)
         printf("  failed rounds: GTK 3 %d\n", gtk.failures);
-    if (bare.failures > 0 || coldFonts.failures > 0)
-        printf("  failed rounds: bare xcb %d, empty font cache %d\n", bare.failures,
-               coldFonts.failures);
+    int floorFailures = 0;
+    for (const Figures& figures : floors)
+        floorFailures += figures.failures;
+    if (bare.failures > 0 || floorFailures > 0 || coldFonts.failures > 0)
+        printf("  failed rounds: bare xcb %d, bare xcb loading more %d, empty font cache %d\n",
+               bare.failures, floorFailures, coldFonts.failures);
     if (client->Lock())
         client->Quit();
     return 0;
