@@ -29,19 +29,26 @@ BBitmap* EyeDropper::_FetchIcon(const char* name)
 {
     const uint8* data = nullptr;
     size_t size = 0;
+    const uint8* drawn = nullptr;
+    int32 drawnSide = 0;
     if (std::strcmp(name, "eyedropper") == 0) {
         data = kEyeDropper;
         size = kEyeDropperSize;
+        drawn = kEyeDropperPixels;
+        drawnSide = kEyeDropperPixelsSide;
     } else if (std::strcmp(name, "eyedropper_color") == 0) {
         data = kEyeDropperColor;
         size = kEyeDropperColorSize;
+        drawn = kEyeDropperColorPixels;
+        drawnSide = kEyeDropperColorPixelsSide;
     } else {
         return nullptr;
     }
     BBitmap* icon = new (std::nothrow) BBitmap(BRect(0, 0, 16, 16), B_RGBA32);
     if (icon == nullptr)
         return nullptr;
-    if (icon->InitCheck() != B_OK || BIconUtils::GetVectorIcon(data, size, icon) != B_OK) {
+    if (icon->InitCheck() != B_OK ||
+        BIconUtils::GetVectorIcon(data, size, drawn, drawnSide, icon) != B_OK) {
         delete icon;
         return nullptr;
     }

@@ -1,4 +1,5 @@
 // iconc as the build runs it: a source in, the binary, a C++ array and a PNG out.
+#include "interface/drawing/IconRenderer.h"
 #include "interface/icons/IconFormat.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -99,6 +101,31 @@ TEST_F(IconCompiler, WritesBinaryArrayAndPicture)
     EXPECT_EQ(BigEndian(png, 20), 48u);
 }
 
+// The pixels written are the icon as the program would draw it into a bitmap of that side.
+TEST_F(IconCompiler, WritesTheIconDrawnAtASide)
+{
+    Write("disc.icon", kSource);
+    ASSERT_EQ(Run(Path("disc.icon") + " -o " + Path("disc.ncif") + " --cpp " + Path("disc.cpp") +
+                  " --name kDisc --pixels 9"),
+              0)
+        << Read("stderr.txt");
+    std::string cpp = Read("disc.cpp");
+    EXPECT_NE(cpp.find("const int32 kDiscPixelsSide = 9;"), std::string::npos) << cpp;
+    size_t start = cpp.find("const uint8 kDiscPixels[] = {");
+    ASSERT_NE(start, std::string::npos) << cpp;
+    std::vector<uint8> written;
+    for (size_t at = cpp.find("0x", start); at < cpp.find("};", start); at = cpp.find("0x", at + 1))
+        written.push_back(static_cast<uint8>(std::strtoul(cpp.c_str() + at, nullptr, 16)));
+
+    std::string binary = Read("disc.ncif");
+    std::vector<uint8> drawn(9 * 9 * 4, 0);
+    ASSERT_EQ(velmoor::icons::Render(reinterpret_cast<const uint8*>(binary.data()), binary.size(),
+                                     drawn.data(), 9, 9, 9 * 4),
+              B_OK);
+    EXPECT_EQ(written, drawn);
+    EXPECT_EQ(drawn[(4 * 9 + 4) * 4 + 3], 255); // the disc's middle, opaque
+}
+
 TEST_F(IconCompiler, BadSourceFailsWithItsLineAndWritesNothing)
 {
     Write("bad.icon", "style ink #336699\npath disc { circle 32 32 24 }\nshape fill ink ring\n");
@@ -119,6 +146,9 @@ TEST_F(IconCompiler, RefusesBadArguments)
         Path("disc.icon") + " --png " + Path("x.png") + " --size 12px",
         Path("disc.icon") + " --cpp " + Path("x.cpp"),
         Path("disc.icon") + " --cpp " + Path("x.cpp") + " --name 1bad",
+        Path("disc.icon") + " --cpp " + Path("x.cpp") + " --name kX --pixels 0",
+        Path("disc.icon") + " --cpp " + Path("x.cpp") + " --name kX --pixels 9x9",
+        Path("disc.icon") + " --png " + Path("x.png") + " --size 9 --pixels 9",
         Path("disc.icon") + " --frobnicate",
     };
     for (const std::string& arguments : cases) {

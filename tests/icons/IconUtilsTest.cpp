@@ -53,6 +53,66 @@ TEST(IconUtils, RendersTheEyedropperIntoTheButtonsBitmap)
     EXPECT_EQ(BitmapPixel(bitmap, 8, 8).alpha, 255);
 }
 
+// The looks drawn at build time are what drawing them now gives; a bitmap of their side takes
+// them as given, and any other bitmap is drawn.
+TEST(IconUtils, TakesTheIconAlreadyDrawnAtItsSide)
+{
+    struct Look
+    {
+        const uint8* data;
+        size_t size;
+        const uint8* drawn;
+        int32 side;
+    };
+    for (Look look : {Look{kEyeDropper, kEyeDropperSize, kEyeDropperPixels, kEyeDropperPixelsSide},
+                      Look{kEyeDropperColor, kEyeDropperColorSize, kEyeDropperColorPixels,
+                           kEyeDropperColorPixelsSide}}) {
+        ASSERT_EQ(look.side, 17);
+        BBitmap drawn(BRect(0, 0, 16, 16), B_RGBA32);
+        ASSERT_EQ(BIconUtils::GetVectorIcon(look.data, look.size, &drawn), B_OK);
+        BBitmap taken(BRect(0, 0, 16, 16), B_RGBA32);
+        Fill(taken, 0x77);
+        ASSERT_EQ(BIconUtils::GetVectorIcon(look.data, look.size, look.drawn, look.side, &taken),
+                  B_OK);
+        EXPECT_EQ(Contents(taken), Contents(drawn));
+    }
+
+    std::vector<uint8> given(17 * 17 * 4, 0x5a);
+    BBitmap taken(BRect(0, 0, 16, 16), B_RGBA32);
+    ASSERT_EQ(BIconUtils::GetVectorIcon(kEyeDropper, kEyeDropperSize, given.data(), 17, &taken),
+              B_OK);
+    EXPECT_EQ(Contents(taken), given);
+
+    struct Other
+    {
+        BRect bounds;
+        color_space space;
+        const uint8* drawn;
+    };
+    for (Other other : {Other{BRect(0, 0, 19, 19), B_RGBA32, kEyeDropperPixels},
+                        Other{BRect(0, 0, 16, 15), B_RGBA32, kEyeDropperPixels},
+                        Other{BRect(0, 0, 16, 16), B_RGB32, kEyeDropperPixels},
+                        Other{BRect(0, 0, 16, 16), B_RGBA32, nullptr}}) {
+        BBitmap expected(other.bounds, other.space);
+        BBitmap bitmap(other.bounds, other.space);
+        Fill(expected, 216);
+        Fill(bitmap, 216);
+        ASSERT_EQ(BIconUtils::GetVectorIcon(kEyeDropper, kEyeDropperSize, &expected), B_OK);
+        ASSERT_EQ(BIconUtils::GetVectorIcon(kEyeDropper, kEyeDropperSize, other.drawn, 17, &bitmap),
+                  B_OK);
+        EXPECT_EQ(Contents(bitmap), Contents(expected))
+            << other.bounds.Width() << " " << other.space;
+    }
+
+    Fill(taken, 0x42);
+    std::vector<uint8> before = Contents(taken);
+    EXPECT_EQ(BIconUtils::GetVectorIcon(nullptr, 10, kEyeDropperPixels, 17, &taken), B_BAD_VALUE);
+    EXPECT_EQ(
+        BIconUtils::GetVectorIcon(kEyeDropper, kEyeDropperSize, kEyeDropperPixels, 17, nullptr),
+        B_BAD_VALUE);
+    EXPECT_EQ(Contents(taken), before);
+}
+
 TEST(IconUtils, DrawsOverTheContentsOfAnOpaqueBitmap)
 {
     BBitmap bitmap(BRect(0, 0, 16, 16), B_RGB32);
@@ -130,6 +190,12 @@ TEST(IconUtils, AnIconBitmapIsDrawnAtDeviceResolution)
     ASSERT_EQ(BIconUtils::GetVectorIcon(kEyeDropper, kEyeDropperSize, &large), B_OK);
     std::vector<uint32> scaled = draw(icon, 2, 17);
     EXPECT_EQ(scaled, draw(large, 1, 34));
+    // Given already drawn, the icon is still drawn anew at the higher scale.
+    BBitmap taken(BRect(0, 0, 16, 16), B_RGBA32);
+    ASSERT_EQ(BIconUtils::GetVectorIcon(kEyeDropper, kEyeDropperSize, kEyeDropperPixels,
+                                        kEyeDropperPixelsSide, &taken),
+              B_OK);
+    EXPECT_EQ(draw(taken, 2, 17), scaled);
 
     // The same pixels set anew: only the pixels are left, each a 2 x 2 block.
     BBitmap copy(BRect(0, 0, 16, 16), B_RGBA32);

@@ -1,7 +1,8 @@
 // iconc: compiles a vector icon source into the "ncif" binary, a C++ source holding it as a
-// constant array, or a PNG picture of it at a given size.
+// constant array (and, with --pixels, the icon drawn at that side as a second array), or a PNG
+// picture of it at a given size.
 //
-//   iconc SOURCE [-o FILE.ncif] [--cpp FILE.cpp --name kName [--include HEADER]]
+//   iconc SOURCE [-o FILE.ncif] [--cpp FILE.cpp --name kName [--include HEADER] [--pixels SIDE]]
 //         [--png FILE.png --size PIXELS]
 #include "IconSource.h"
 #include "ToolOptions.h"
@@ -34,12 +35,13 @@ struct Options
     std::string include;
     std::string pngOutput;
     int32 pngSize = 0;
+    int32 pixelsSide = 0;
 };
 
 void Usage()
 {
     fprintf(stderr, "usage: iconc SOURCE [-o FILE.ncif] [--cpp FILE.cpp --name kName "
-                    "[--include HEADER]] [--png FILE.png --size PIXELS]\n");
+                    "[--include HEADER] [--pixels SIDE]] [--png FILE.png --size PIXELS]\n");
 }
 
 bool IsIdentifier(const std::string& name)
@@ -53,24 +55,36 @@ bool IsIdentifier(const std::string& name)
     return true;
 }
 
+// A side in pixels the renderer can draw, or 0.
+int32 ParseSide(const std::string& text)
+{
+    char* end = nullptr;
+    long pixels = strtol(text.c_str(), &end, 10);
+    bool ok = !text.empty() && *end == '\0' && pixels >= 1 && pixels <= icons::kMaxRenderSize;
+    return ok ? static_cast<int32>(pixels) : 0;
+}
+
 bool ParseOptions(int argc, char** argv, Options& options)
 {
     for (int i = 1; i < argc; i++) {
         std::string argument = argv[i];
         std::string size;
+        std::string side;
         OptionTaken taken = TakeOption(argc, argv, &i,
                                        {{"-o", &options.binaryOutput},
                                         {"--cpp", &options.cppOutput},
                                         {"--name", &options.arrayName},
                                         {"--include", &options.include},
                                         {"--png", &options.pngOutput},
-                                        {"--size", &size}});
+                                        {"--size", &size},
+                                        {"--pixels", &side}});
         bool ok = taken != OptionTaken::kNoValue;
         if (taken == OptionTaken::kValue && argument == "--size") {
-            char* end = nullptr;
-            long pixels = strtol(size.c_str(), &end, 10);
-            ok = *end == '\0' && pixels >= 1 && pixels <= icons::kMaxRenderSize;
-            options.pngSize = static_cast<int32>(pixels);
+            options.pngSize = ParseSide(size);
+            ok = options.pngSize != 0;
+        } else if (taken == OptionTaken::kValue && argument == "--pixels") {
+            options.pixelsSide = ParseSide(side);
+            ok = options.pixelsSide != 0;
         } else if (taken == OptionTaken::kNotInTable) {
             ok = !argument.empty() && argument[0] != '-' && options.source.empty();
             if (ok)
@@ -85,6 +99,10 @@ bool ParseOptions(int argc, char** argv, Options& options)
         return false;
     if (!options.cppOutput.empty() && !IsIdentifier(options.arrayName)) {
         fprintf(stderr, "iconc: --cpp needs --name with a C++ identifier\n");
+        return false;
+    }
+    if (options.pixelsSide != 0 && options.cppOutput.empty()) {
+        fprintf(stderr, "iconc: --pixels needs --cpp\n");
         return false;
     }
     if (!options.pngOutput.empty() && options.pngSize == 0) {
@@ -113,7 +131,27 @@ bool WriteFile(const std::string& path, const void* data, size_t size)
     return true;
 }
 
-std::string CppSource(const std::vector<uint8>& bytes, const Options& options)
+void AppendArray(std::ostringstream& out, const std::string& name, const uint8* bytes, size_t count)
+{
+    out << "extern const uint8 " << name << "[] = {";
+    char hex[8];
+    for (size_t i = 0; i < count; i++) {
+        snprintf(hex, sizeof(hex), "0x%02x,", bytes[i]);
+        out << (i % 12 == 0 ? "\n    " : " ") << hex;
+    }
+    out << "\n};\n";
+}
+
+// The icon drawn as BIconUtils::GetVectorIcon draws it into a B_RGBA32 bitmap of that side.
+bool DrawPixels(const icons::Icon& icon, int32 side, std::vector<uint8>& pixels)
+{
+    pixels.assign(size_t(side) * size_t(side) * 4, 0);
+    return icons::Render(icon, pixels.data(), side, side, side * 4, icons::Compositing::kReplace) ==
+           B_OK;
+}
+
+std::string CppSource(const std::vector<uint8>& bytes, const std::vector<uint8>& pixels,
+                      const Options& options)
 {
     std::string sourceName = options.source.substr(options.source.find_last_of('/') + 1);
     std::ostringstream out;
@@ -121,15 +159,16 @@ std::string CppSource(const std::vector<uint8>& bytes, const Options& options)
     if (!options.include.empty())
         out << "#include \"" << options.include << "\"\n\n";
     out << "#include <SupportDefs.h>\n\n#include <cstddef>\n\n";
-    out << "extern const uint8 " << options.arrayName << "[] = {";
-    char hex[8];
-    for (size_t i = 0; i < bytes.size(); i++) {
-        snprintf(hex, sizeof(hex), "0x%02x,", bytes[i]);
-        out << (i % 12 == 0 ? "\n    " : " ") << hex;
-    }
-    out << "\n};\n";
+    AppendArray(out, options.arrayName, bytes.data(), bytes.size());
     out << "extern const size_t " << options.arrayName << "Size = sizeof(" << options.arrayName
         << ");\n";
+    if (!pixels.empty()) {
+        out << "\n// Drawn at " << options.pixelsSide << " x " << options.pixelsSide
+            << ": rows of B, G, R, A with straight alpha.\n";
+        AppendArray(out, options.arrayName + "Pixels", pixels.data(), pixels.size());
+        out << "extern const int32 " << options.arrayName << "PixelsSide = " << options.pixelsSide
+            << ";\n";
+    }
     return out.str();
 }
 
@@ -207,7 +246,12 @@ int main(int argc, char** argv)
         !WriteFile(options.binaryOutput, bytes.data(), bytes.size()))
         return 1;
     if (!options.cppOutput.empty()) {
-        std::string source = CppSource(bytes, options);
+        std::vector<uint8> pixels;
+        if (options.pixelsSide != 0 && !DrawPixels(decoded, options.pixelsSide, pixels)) {
+            fprintf(stderr, "iconc: cannot render %s\n", options.source.c_str());
+            return 1;
+        }
+        std::string source = CppSource(bytes, pixels, options);
         if (!WriteFile(options.cppOutput, source.data(), source.size()))
             return 1;
     }

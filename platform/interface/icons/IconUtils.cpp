@@ -2,6 +2,8 @@
 
 #include <Bitmap.h>
 
+#include <cstring>
+
 #include "interface/BitmapPrivate.h"
 #include "interface/drawing/IconRenderer.h"
 
@@ -30,4 +32,24 @@ status_t BIconUtils::GetVectorIcon(const uint8* data, size_t size, BBitmap* bitm
     if (status == B_OK && compositing == velmoor::icons::Compositing::kReplace)
         velmoor::BitmapAccess::SetVectorSource(bitmap, data, size);
     return status;
+}
+
+status_t BIconUtils::GetVectorIcon(const uint8* data, size_t size, const uint8* drawn,
+                                   int32 drawnSide, BBitmap* bitmap)
+{
+    bool takesDrawn = data != nullptr && size > 0 && drawn != nullptr && bitmap != nullptr &&
+                      bitmap->InitCheck() == B_OK && bitmap->Bits() != nullptr &&
+                      bitmap->ColorSpace() == B_RGBA32 &&
+                      bitmap->Bounds().IntegerWidth() + 1 == drawnSide &&
+                      bitmap->Bounds().IntegerHeight() + 1 == drawnSide;
+    if (!takesDrawn)
+        return GetVectorIcon(data, size, bitmap);
+    // Drawn here, the icon would take a window's first picture some tenths of a millisecond.
+    size_t rowBytes = size_t(drawnSide) * 4;
+    uint8* bits = static_cast<uint8*>(bitmap->Bits());
+    for (int32 y = 0; y < drawnSide; y++)
+        std::memcpy(bits + size_t(y) * size_t(bitmap->BytesPerRow()), drawn + size_t(y) * rowBytes,
+                    rowBytes);
+    velmoor::BitmapAccess::SetVectorSource(bitmap, data, size);
+    return B_OK;
 }
