@@ -4,6 +4,8 @@
 #include <View.h>
 #include <Window.h>
 
+#include "interface/drawing/FontEngine.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -112,14 +114,27 @@ std::string FitLabel(BView* view, const char* label, float width)
     if (view->StringWidth(text.c_str()) <= width)
         return text;
     const std::string ellipsis = B_UTF8_ELLIPSIS;
+    // The ellipsis is measured only where it may fit: its glyph often lies in pages of the
+    // font file that nothing else the program shows reads.
+    BFont font;
+    view->GetFont(&font);
+    std::shared_ptr<velmoor::FontFace> face = font._Face();
+    float ellipsisAtLeast =
+        face != nullptr ? face->WidthAtLeast(ellipsis.c_str(), int32(ellipsis.size())) : 0;
     while (!text.empty()) {
         // Drop one whole UTF-8 character.
         size_t end = text.size() - 1;
         while (end > 0 && (static_cast<uint8>(text[end]) & 0xC0) == 0x80)
             end--;
         text.erase(end);
-        if (view->StringWidth((text + ellipsis).c_str()) <= width)
-            return text + ellipsis;
+        std::string candidate = text + ellipsis;
+        // Unshaped, the two measure what each does alone.
+        if (ellipsisAtLeast > 0 &&
+            !face->NeedsShaping(candidate.c_str(), int32(candidate.size())) &&
+            view->StringWidth(text.c_str()) + ellipsisAtLeast > width)
+            continue;
+        if (view->StringWidth(candidate.c_str()) <= width)
+            return candidate;
     }
     return std::string();
 }

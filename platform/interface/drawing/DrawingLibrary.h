@@ -12,6 +12,7 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_ADVANCES_H
 #include FT_OUTLINE_H
 
 namespace velmoor {
@@ -82,6 +83,7 @@ namespace velmoor {
 
 #define VELMOOR_FREETYPE_FUNCTIONS(X)                                                              \
     X(FT_Done_Face)                                                                                \
+    X(FT_Get_Advance)                                                                              \
     X(FT_Get_Char_Index)                                                                           \
     X(FT_Init_FreeType)                                                                            \
     X(FT_Load_Glyph)                                                                               \

@@ -109,6 +109,11 @@ public:
     // anything but Latin, Greek, Cyrillic, punctuation and symbols the font has. Other text
     // keeps the direct path, and so its metrics and pixels.
     bool NeedsShaping(const char* text, int32 length) const;
+    // A width StringWidth() never finds the text narrower than, from the font's table of
+    // advances alone: measuring a glyph reads its outline, and the kernel maps the pages of the
+    // font file around it, which a program that never shows the glyph then keeps to itself.
+    // 0 when it cannot tell (text that is shaped).
+    float WidthAtLeast(const char* text, int32 length) const;
     // Where a caret before the byte offset is drawn, from the text's origin.
     float CaretPosition(const char* text, int32 length, int32 offset) const;
     const std::string& Family() const { return fFamily; }

@@ -187,6 +187,30 @@ bool FontFace::NeedsShaping(const char* text, int32 length) const
     return needs;
 }
 
+float FontFace::WidthAtLeast(const char* text, int32 length) const
+{
+    if (text == nullptr || length <= 0 || fScaledFont == nullptr || NeedsShaping(text, length))
+        return 0;
+    FT_Face face = Drawing().cairo_ft_scaled_font_lock_face(fScaledFont);
+    if (face == nullptr)
+        return 0;
+    float width = 0;
+    if (face->units_per_EM > 0) {
+        for (uint32 code : Decode(text, length).codes) {
+            FT_Fixed advance = 0;
+            if (Drawing().FT_Get_Advance(face, Drawing().FT_Get_Char_Index(face, code),
+                                         FT_LOAD_NO_SCALE, &advance) != 0)
+                continue;
+            // Hinting rounds each advance to a whole pixel, and moves it by less than one.
+            width += std::max(
+                0.0f,
+                static_cast<float>(advance) * fSize / static_cast<float>(face->units_per_EM) - 1);
+        }
+    }
+    Drawing().cairo_ft_scaled_font_unlock_face(fScaledFont);
+    return width;
+}
+
 int32 NextGraphemeBoundary(const char* text, int32 length, int32 offset)
 {
     if (offset >= length)
