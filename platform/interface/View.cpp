@@ -62,6 +62,56 @@ void SharedFont::Set(const BFont& font)
         *fFont = font;
 }
 
+namespace {
+
+// The levels of a view that has no drawing state of its own. Never destroyed, as the plain
+// font is not.
+const DrawStateStack& DefaultLevels()
+{
+    static const auto* levels = new DrawStateStack;
+    return *levels;
+}
+
+bool SameColor(rgb_color a, rgb_color b)
+{
+    return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
+}
+
+bool IsDefault(const DrawState& state)
+{
+    const DrawState& plain = DefaultLevels().back();
+    return SameColor(state.high, plain.high) && SameColor(state.low, plain.low) &&
+           state.penSize == plain.penSize && state.mode == plain.mode &&
+           state.srcAlpha == plain.srcAlpha && state.alphaFunc == plain.alphaFunc &&
+           state.origin == plain.origin && state.pen == plain.pen && !state.hasClip &&
+           state.font.Get() == plain.font.Get();
+}
+
+} // namespace
+
+const DrawStateStack& ViewState::Levels() const
+{
+    return drawing != nullptr ? drawing->stack : DefaultLevels();
+}
+
+ViewDrawingState& ViewState::Drawing()
+{
+    if (drawing == nullptr)
+        drawing = std::make_unique<ViewDrawingState>();
+    return *drawing;
+}
+
+void ViewState::ReleaseAfterDrawing(bool hasChildren)
+{
+    if (drawing != nullptr && drawing->stack.size() == 1 && drawing->lines == nullptr &&
+        IsDefault(drawing->stack.back()))
+        drawing.reset();
+    if (!hasChildren) {
+        visible = BRegion();
+        visibleGeneration = 0;
+    }
+}
+
 } // namespace velmoor
 
 // #pragma mark - clipping
@@ -206,6 +256,7 @@ void ViewAccess::DrawForUpdate(BView* view, const BRegion& region)
     BRect update(frame.left - state.originX, frame.top - state.originY, frame.right - state.originX,
                  frame.bottom - state.originY);
     view->Draw(update);
+    state.ReleaseAfterDrawing(!view->fChildren.empty());
 }
 
 void ViewAccess::DrawTreeForUpdate(BView* view, const BRegion& region)
@@ -234,6 +285,7 @@ void ViewAccess::DrawTreeForUpdate(BView* view, const BRegion& region)
     view->DrawAfterChildren(update);
     state.overChildren = false;
     state.stateSerial++;
+    state.ReleaseAfterDrawing(!view->fChildren.empty());
 }
 
 } // namespace velmoor
@@ -270,9 +322,9 @@ BView::BView(BMessage* archive) : BHandler(archive)
     if (archive->FindColor("_view_color", &color) == B_OK)
         fViewColor = color;
     if (archive->FindColor("_high_color", &color) == B_OK)
-        fState->Current().high = color;
+        fState->Edit().high = color;
     if (archive->FindColor("_low_color", &color) == B_OK)
-        fState->Current().low = color;
+        fState->Edit().low = color;
     bool hidden = false;
     if (archive->FindBool("_hidden", &hidden) == B_OK && hidden)
         fShowLevel = 1;

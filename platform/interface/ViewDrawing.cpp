@@ -43,36 +43,37 @@ public:
         fHost = host;
         ViewState& state = ViewAccess::State(view);
         ViewAccess::Validate(view);
+        velmoor::ViewDrawingState& drawing = state.Drawing();
         const BRegion* update = host->CurrentUpdate();
-        if (state.drawClipGeneration != host->ClipGeneration() ||
-            state.drawClipUpdate != host->UpdateSerial() ||
-            state.drawClipState != state.stateSerial) {
+        if (drawing.drawClipGeneration != host->ClipGeneration() ||
+            drawing.drawClipUpdate != host->UpdateSerial() ||
+            drawing.drawClipState != state.stateSerial) {
             if (state.overChildren)
-                state.drawClip.Set(state.clipRect);
+                drawing.drawClip.Set(state.clipRect);
             else
-                state.drawClip = ViewAccess::Visible(view);
+                drawing.drawClip = ViewAccess::Visible(view);
             if (update != nullptr)
-                state.drawClip.IntersectWith(update);
-            for (const DrawState& level : state.stack) {
+                drawing.drawClip.IntersectWith(update);
+            for (const DrawState& level : drawing.stack) {
                 if (!level.hasClip)
                     continue;
                 BRegion clip(level.clip);
                 clip.OffsetBy(state.hostX, state.hostY);
-                state.drawClip.IntersectWith(&clip);
+                drawing.drawClip.IntersectWith(&clip);
             }
             int32 scale = std::max(fCanvas->scale, 1);
             BRegion canvasBounds(
                 BRect(0, 0, fCanvas->width / scale - 1, fCanvas->height / scale - 1));
-            state.drawClip.IntersectWith(&canvasBounds);
-            state.drawClipGeneration = host->ClipGeneration();
-            state.drawClipUpdate = host->UpdateSerial();
-            state.drawClipState = state.stateSerial;
+            drawing.drawClip.IntersectWith(&canvasBounds);
+            drawing.drawClipGeneration = host->ClipGeneration();
+            drawing.drawClipUpdate = host->UpdateSerial();
+            drawing.drawClipState = state.stateSerial;
         }
-        fClip = &state.drawClip;
+        fClip = &drawing.drawClip;
         if (fClip->CountRects() == 0)
             return;
         BPoint origin;
-        for (const DrawState& level : state.stack)
+        for (const DrawState& level : drawing.stack)
             origin += level.origin;
         fOffsetX = state.hostX + origin.x;
         fOffsetY = state.hostY + origin.y;
@@ -264,7 +265,7 @@ rgb_color BView::ViewColor() const
 
 void BView::SetHighColor(rgb_color color)
 {
-    fState->Current().high = color;
+    fState->Edit().high = color;
 }
 
 void BView::SetHighColor(uint8 red, uint8 green, uint8 blue, uint8 alpha)
@@ -279,7 +280,7 @@ rgb_color BView::HighColor() const
 
 void BView::SetLowColor(rgb_color color)
 {
-    fState->Current().low = color;
+    fState->Edit().low = color;
 }
 
 void BView::SetLowColor(uint8 red, uint8 green, uint8 blue, uint8 alpha)
@@ -294,7 +295,7 @@ rgb_color BView::LowColor() const
 
 void BView::SetPenSize(float size)
 {
-    fState->Current().penSize = size < 0 ? 0 : size;
+    fState->Edit().penSize = size < 0 ? 0 : size;
 }
 
 float BView::PenSize() const
@@ -304,7 +305,7 @@ float BView::PenSize() const
 
 void BView::SetDrawingMode(drawing_mode mode)
 {
-    fState->Current().mode = mode;
+    fState->Edit().mode = mode;
 }
 
 drawing_mode BView::DrawingMode() const
@@ -314,8 +315,8 @@ drawing_mode BView::DrawingMode() const
 
 void BView::SetBlendingMode(source_alpha srcAlpha, alpha_function alphaFunc)
 {
-    fState->Current().srcAlpha = srcAlpha;
-    fState->Current().alphaFunc = alphaFunc;
+    fState->Edit().srcAlpha = srcAlpha;
+    fState->Edit().alphaFunc = alphaFunc;
 }
 
 void BView::GetBlendingMode(source_alpha* srcAlpha, alpha_function* alphaFunc) const
@@ -328,7 +329,7 @@ void BView::GetBlendingMode(source_alpha* srcAlpha, alpha_function* alphaFunc) c
 
 void BView::SetOrigin(BPoint origin)
 {
-    fState->Current().origin = origin;
+    fState->Edit().origin = origin;
     fState->stateSerial++;
 }
 
@@ -349,21 +350,21 @@ void BView::PushState()
     next.origin = BPoint(0, 0);
     next.hasClip = false;
     next.clip.MakeEmpty();
-    fState->stack.push_back(std::move(next));
+    fState->Drawing().stack.push_back(std::move(next));
     fState->stateSerial++;
 }
 
 void BView::PopState()
 {
-    if (fState->stack.size() <= 1)
+    if (fState->drawing == nullptr || fState->drawing->stack.size() <= 1)
         return;
-    fState->stack.pop_back();
+    fState->drawing->stack.pop_back();
     fState->stateSerial++;
 }
 
 void BView::MovePenTo(BPoint point)
 {
-    fState->Current().pen = point;
+    fState->Edit().pen = point;
 }
 
 void BView::MovePenTo(float x, float y)
@@ -373,7 +374,7 @@ void BView::MovePenTo(float x, float y)
 
 void BView::MovePenBy(float x, float y)
 {
-    fState->Current().pen += BPoint(x, y);
+    fState->Edit().pen += BPoint(x, y);
 }
 
 BPoint BView::PenLocation() const
@@ -386,10 +387,10 @@ void BView::SetFont(const BFont* font, uint32 mask)
     if (font == nullptr)
         return;
     if (mask == B_FONT_ALL) {
-        fState->Current().font.Set(*font);
+        fState->Edit().font.Set(*font);
         return;
     }
-    BFont& current = fState->Current().font.Edit();
+    BFont& current = fState->Edit().font.Edit();
     if (mask & B_FONT_FAMILY_AND_STYLE) {
         font_family family;
         font_style style;
@@ -415,7 +416,7 @@ void BView::GetFont(BFont* font) const
 void BView::SetFontSize(float size)
 {
     if (size != fState->Current().font.Get().Size())
-        fState->Current().font.Edit().SetSize(size);
+        fState->Edit().font.Edit().SetSize(size);
 }
 
 void BView::GetFontHeight(font_height* height) const
@@ -435,13 +436,13 @@ float BView::StringWidth(const char* string, int32 length) const
 
 void BView::ConstrainClippingRegion(BRegion* region)
 {
-    DrawState& state = fState->Current();
+    DrawState& state = fState->Edit();
     if (region == nullptr) {
         state.hasClip = false;
         state.clip.MakeEmpty();
     } else {
         BPoint origin;
-        for (const DrawState& level : fState->stack)
+        for (const DrawState& level : fState->Levels())
             origin += level.origin;
         state.clip = *region;
         state.clip.OffsetBy(origin);
@@ -459,7 +460,7 @@ void BView::GetClippingRegion(BRegion* region) const
         return;
     ViewState& state = *fState;
     BRegion clip = ViewAccess::Visible(const_cast<BView*>(this));
-    for (const DrawState& level : state.stack) {
+    for (const DrawState& level : state.Levels()) {
         if (!level.hasClip)
             continue;
         BRegion own(level.clip);
@@ -467,7 +468,7 @@ void BView::GetClippingRegion(BRegion* region) const
         clip.IntersectWith(&own);
     }
     BPoint origin;
-    for (const DrawState& level : state.stack)
+    for (const DrawState& level : state.Levels())
         origin += level.origin;
     clip.OffsetBy(-state.hostX - RoundToPixel(origin.x), -state.hostY - RoundToPixel(origin.y));
     *region = clip;
@@ -482,7 +483,7 @@ void BView::StrokeLine(BPoint toPoint, ::pattern pattern)
 
 void BView::StrokeLine(BPoint start, BPoint end, ::pattern pattern)
 {
-    fState->Current().pen = end;
+    fState->Edit().pen = end;
     DrawingContext context(this);
     if (!context.IsValid())
         return;
@@ -493,25 +494,26 @@ void BView::StrokeLine(BPoint start, BPoint end, ::pattern pattern)
 
 void BView::BeginLineArray(int32 count)
 {
-    if (fState->lines == nullptr)
-        fState->lines = std::make_unique<std::vector<velmoor::LineArrayEntry>>();
-    fState->lines->clear();
+    velmoor::ViewDrawingState& drawing = fState->Drawing();
+    if (drawing.lines == nullptr)
+        drawing.lines = std::make_unique<std::vector<velmoor::LineArrayEntry>>();
+    drawing.lines->clear();
     if (count > 0)
-        fState->lines->reserve(static_cast<size_t>(count));
+        drawing.lines->reserve(static_cast<size_t>(count));
 }
 
 void BView::AddLine(BPoint start, BPoint end, rgb_color color)
 {
-    if (fState->lines == nullptr)
+    if (fState->drawing == nullptr || fState->drawing->lines == nullptr)
         return;
-    fState->lines->push_back({start, end, color});
+    fState->drawing->lines->push_back({start, end, color});
 }
 
 void BView::EndLineArray()
 {
-    if (fState->lines == nullptr)
+    if (fState->drawing == nullptr || fState->drawing->lines == nullptr)
         return;
-    std::unique_ptr<std::vector<velmoor::LineArrayEntry>> taken = std::move(fState->lines);
+    std::unique_ptr<std::vector<velmoor::LineArrayEntry>> taken = std::move(fState->drawing->lines);
     const std::vector<velmoor::LineArrayEntry>& lines = *taken;
     DrawingContext context(this);
     if (!context.IsValid())
@@ -833,7 +835,7 @@ void BView::_DrawText(const char* string, int32 length, BPoint location)
     } else {
         advance = font.StringWidth(string, length);
     }
-    fState->Current().pen = BPoint(location.x + advance, location.y);
+    fState->Edit().pen = BPoint(location.x + advance, location.y);
 }
 
 void BView::DrawString(const char* string)

@@ -101,11 +101,27 @@ struct LineArrayEntry
 
 using InputShape = std::vector<std::vector<BPoint>>;
 
-struct ViewState
+// What a view keeps for drawing: the levels of its drawing state, an open line array and the
+// clip of drawing calls. Most views change nothing of their state outside Draw() (or undo what
+// they change before it ends), so theirs is made as they draw and given up once Draw() returns
+// (a window of a few hundred such views would otherwise keep a few hundred bytes for each).
+struct ViewDrawingState
 {
     DrawStateStack stack;
     // The lines of an open line array; null when none is open (most views never open one).
     std::unique_ptr<std::vector<LineArrayEntry>> lines;
+
+    // The clip of drawing calls (host coordinates), valid while the three serials match.
+    BRegion drawClip;
+    uint32 drawClipGeneration = 0;
+    uint32 drawClipUpdate = 0;
+    uint32 drawClipState = 0;
+};
+
+struct ViewState
+{
+    // Null while the view's drawing state is the default one.
+    std::unique_ptr<ViewDrawingState> drawing;
 
     // Cached by Validate(): the frame's pixels within the ancestors, and where the view's
     // (0, 0) lies in host coordinates, as is and in whole pixels. The visible pixels in host
@@ -121,11 +137,6 @@ struct ViewState
     int32 hostX = 0;
     int32 hostY = 0;
 
-    // The clip of drawing calls (host coordinates), valid while the three serials match.
-    BRegion drawClip;
-    uint32 drawClipGeneration = 0;
-    uint32 drawClipUpdate = 0;
-    uint32 drawClipState = 0;
     uint32 stateSerial = 1;    // bumped by clipping, origin and state stack changes
     bool overChildren = false; // in DrawAfterChildren(): the children's area is drawable too
     bool shown = false;        // cached by Validate() with the frame; beside the other flag
@@ -134,8 +145,16 @@ struct ViewState
     // views given the same shape share it (a honeycomb's cells are alike).
     std::shared_ptr<const InputShape> inputShape;
 
-    DrawState& Current() { return stack.back(); }
-    const DrawState& Current() const { return stack.back(); }
+    // The levels of the drawing state, the view's own first.
+    const DrawStateStack& Levels() const;
+    const DrawState& Current() const { return Levels().back(); }
+    // The current level, to change; the view's drawing state is made first if need be.
+    DrawState& Edit() { return Drawing().stack.back(); }
+    ViewDrawingState& Drawing();
+    // Once a Draw() has returned: a drawing state that holds nothing but the defaults goes,
+    // and so do the visible pixels of a view without children (its frame's, found again at
+    // once when next asked for).
+    void ReleaseAfterDrawing(bool hasChildren);
 };
 
 struct ViewAccess

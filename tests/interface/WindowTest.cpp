@@ -18,6 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
+#include <functional>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -343,6 +346,130 @@ TEST(WindowTest, DrawAfterChildrenComesLastAndMayCoverThem)
     EXPECT_EQ(WindowPixel(window, 20, 15), make_color(255, 0, 255)) << "over the child";
     EXPECT_EQ(WindowPixel(window, 20, 20), make_color(0, 255, 0));
     EXPECT_EQ(WindowPixel(window, 40, 15), make_color(255, 0, 255));
+    window->Quit();
+}
+
+// A view that reports its drawing state as each Draw() begins, then draws a square in its high
+// color at its pen and may change its state, with or without a level of its own.
+class StateProbe : public BView
+{
+public:
+    StateProbe(BRect frame, const char* name, Journal* journal, bool changesInDraw,
+               bool pushesInDraw)
+        : BView(frame, name, B_FOLLOW_NONE, B_WILL_DRAW), fJournal(journal),
+          fChangesInDraw(changesInDraw), fPushesInDraw(pushesInDraw)
+    {
+    }
+    void Draw(BRect) override
+    {
+        rgb_color high = HighColor();
+        rgb_color low = LowColor();
+        BFont font;
+        GetFont(&font);
+        BRegion clip;
+        GetClippingRegion(&clip);
+        fJournal->Add(std::string("state ") + Name() + " high " + std::to_string(high.red) +
+                      " low " + std::to_string(low.red) + " pen size " +
+                      std::to_string(int(PenSize())) + " mode " + std::to_string(DrawingMode()) +
+                      " origin " + Point(Origin()) + " pen " + Point(PenLocation()) + " font " +
+                      std::to_string(int(font.Size())) + " clip " +
+                      std::to_string(clip.CountRects() > 0 ? clip.Frame().IntegerWidth() : -1));
+        BPoint at = PenLocation();
+        FillRect(BRect(at.x, at.y, at.x + 3, at.y + 3));
+        if (fPushesInDraw)
+            PushState();
+        if (fChangesInDraw || fPushesInDraw) {
+            SetHighColor(200, 0, 0);
+            SetPenSize(5);
+            MovePenTo(1, 1);
+        }
+        if (fPushesInDraw)
+            PopState();
+    }
+
+private:
+    Journal* fJournal;
+    bool fChangesInDraw;
+    bool fPushesInDraw;
+};
+
+// Each view's state as its two Draw()s found it: what was set before the first stays, and so
+// does what a Draw() changed without a level of its own; what it changed within one is gone.
+TEST(WindowTest, DrawingStateLastsAcrossUpdatesUnlessALevelOfItsOwnWasPopped)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(BView*)> set;
+        bool changesInDraw;
+        bool pushesInDraw;
+        const char* first;
+        const char* second;
+    };
+    const char* plain = "high 0 low 255 pen size 1 mode 0 origin 0,0 pen 0,0 font 12 clip 19";
+    const char* changed = "high 200 low 255 pen size 5 mode 0 origin 0,0 pen 1,1 font 12 clip 19";
+    const Case cases[] = {
+        {"untouched", [](BView*) {}, false, false, plain, plain},
+        {"pushes", [](BView*) {}, false, true, plain, plain},
+        {"changes in draw", [](BView*) {}, true, false, plain, changed},
+        {"high", [](BView* v) { v->SetHighColor(90, 0, 0); }, false, true,
+         "high 90 low 255 pen size 1 mode 0 origin 0,0 pen 0,0 font 12 clip 19", nullptr},
+        {"low", [](BView* v) { v->SetLowColor(70, 0, 0); }, false, true,
+         "high 0 low 70 pen size 1 mode 0 origin 0,0 pen 0,0 font 12 clip 19", nullptr},
+        {"pen size", [](BView* v) { v->SetPenSize(3); }, false, true,
+         "high 0 low 255 pen size 3 mode 0 origin 0,0 pen 0,0 font 12 clip 19", nullptr},
+        {"mode", [](BView* v) { v->SetDrawingMode(B_OP_ALPHA); }, false, true,
+         "high 0 low 255 pen size 1 mode 10 origin 0,0 pen 0,0 font 12 clip 19", nullptr},
+        {"origin", [](BView* v) { v->SetOrigin(2, 3); }, false, true,
+         "high 0 low 255 pen size 1 mode 0 origin 2,3 pen 0,0 font 12 clip 19", nullptr},
+        {"pen", [](BView* v) { v->MovePenTo(4, 5); }, false, true,
+         "high 0 low 255 pen size 1 mode 0 origin 0,0 pen 4,5 font 12 clip 19", nullptr},
+        {"font", [](BView* v) { v->SetFontSize(20); }, false, true,
+         "high 0 low 255 pen size 1 mode 0 origin 0,0 pen 0,0 font 20 clip 19", nullptr},
+        {"clip",
+         [](BView* v) {
+             BRegion region(BRect(0, 0, 9, 9));
+             v->ConstrainClippingRegion(&region);
+         },
+         false, true, "high 0 low 255 pen size 1 mode 0 origin 0,0 pen 0,0 font 12 clip 9",
+         nullptr},
+    };
+    Journal journal;
+    auto* window = new ProbeWindow(&journal);
+    window->ResizeTo(24 * std::size(cases) - 1, 19);
+    std::vector<StateProbe*> probes;
+    for (size_t i = 0; i < std::size(cases); i++) {
+        const Case& c = cases[i];
+        auto* probe = new StateProbe(BRect(24 * i, 0, 24 * i + 19, 19), c.name, &journal,
+                                     c.changesInDraw, c.pushesInDraw);
+        window->AddChild(probe);
+        c.set(probe);
+        probes.push_back(probe);
+    }
+    window->Show();
+    ASSERT_TRUE(journal.WaitFor("state clip"));
+    ASSERT_TRUE(window->Lock());
+    for (StateProbe* probe : probes)
+        probe->Invalidate();
+    window->Unlock();
+    ASSERT_TRUE(journal.WaitFor("state clip", 2));
+    ASSERT_TRUE(window->Lock());
+    for (size_t i = 0; i < std::size(cases); i++) {
+        const Case& c = cases[i];
+        std::vector<std::string> seen;
+        for (const std::string& entry : journal.Entries()) {
+            std::string prefix = std::string("state ") + c.name + " high";
+            if (entry.rfind(prefix, 0) == 0)
+                seen.push_back(entry.substr(std::strlen("state ") + std::strlen(c.name) + 1));
+        }
+        ASSERT_EQ(seen.size(), 2u) << c.name;
+        EXPECT_EQ(seen[0], c.first) << c.name;
+        EXPECT_EQ(seen[1], c.second != nullptr ? c.second : c.first) << c.name;
+    }
+    // The squares in the high color at the pen: a popped level's pen and color are gone.
+    EXPECT_EQ(WindowPixel(window, 24 * 1 + 2, 2), make_color(0, 0, 0)) << "pushes";
+    EXPECT_EQ(WindowPixel(window, 24 * 2 + 2, 2), make_color(200, 0, 0)) << "changes in draw";
+    EXPECT_EQ(WindowPixel(window, 24 * 3 + 2, 2), make_color(90, 0, 0)) << "high";
     window->Quit();
 }
 
