@@ -87,6 +87,18 @@ void WindowPrivate::Shutdown()
 
 PixelBuffer* WindowPrivate::BeginDrawing()
 {
+    if (!fEverDrawn && fCurrentUpdate == nullptr) {
+        // Shown but without its first picture yet: that picture draws everything, so drawing
+        // now would be lost, and would make an image at the size the layout is about to change.
+        std::lock_guard<std::mutex> lock(fShowMutex);
+        if (fShowStarted)
+            return nullptr;
+    }
+    return _Canvas();
+}
+
+PixelBuffer* WindowPrivate::_Canvas()
+{
     fBackend->WaitForPresent();
     return fBackend->Buffer();
 }
@@ -286,7 +298,7 @@ void WindowPrivate::_HandleUpdate(BRegion* unpresented)
         PresentDrawn();
         return;
     }
-    PixelBuffer* canvas = BeginDrawing();
+    PixelBuffer* canvas = _Canvas();
     BRegion region;
     region.Set(fTop->Bounds());
     region.IntersectWith(&fPending);

@@ -142,6 +142,8 @@ private:
     void _HandleShow();
     // Draws what is pending and presents it, or gives the region back in unpresented.
     void _HandleUpdate(BRegion* unpresented = nullptr);
+    // The image, once a presentation no longer reads it.
+    PixelBuffer* _Canvas();
     void _HandleExpose(BMessage* message);
     void _PostIconOnce();
     void _HandleConfigured(BMessage* message);
