@@ -821,13 +821,18 @@ void Connection::_Dispatch(xcb_generic_event_t* event)
     case XCB_EXPOSE: {
         auto* expose = reinterpret_cast<xcb_expose_event_t*>(event);
         std::vector<BRect>& rects = fExposures[expose->window];
-        // Every logical pixel the exposed device pixels touch.
-        rects.emplace_back(expose->x / fScale, expose->y / fScale,
-                           (expose->x + expose->width - 1) / fScale,
-                           (expose->y + expose->height - 1) / fScale);
+        HostWindow* window = _WindowLocked(expose->window);
+        clipping_rect area = {expose->x, expose->y, expose->x + expose->width - 1,
+                              expose->y + expose->height - 1};
+        // Every logical pixel the exposed device pixels touch. An exposure that needs nothing
+        // drawn is still told: the window's first one says that it is on the screen.
+        if (window == nullptr || !window->PresentedSince(event->full_sequence, area)) {
+            rects.emplace_back(area.left / fScale, area.top / fScale, area.right / fScale,
+                               area.bottom / fScale);
+        }
         if (expose->count != 0)
             break;
-        if (HostWindow* window = _WindowLocked(expose->window)) {
+        if (window != nullptr) {
             BMessage message(kMsgExpose);
             for (const BRect& rect : rects)
                 message.AddRect("frame", rect);

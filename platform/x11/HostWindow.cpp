@@ -661,6 +661,7 @@ void HostWindow::Present(const BRegion& region)
     }
     bool shared = canShare && bytes > kCopiedPresentLimit;
     bool sent = false;
+    uint32 last = 0;
     for (int32 i = 0; i < region.CountRects(); i++) {
         clipping_rect r = device(i);
         if (IsEmpty(r))
@@ -675,20 +676,31 @@ void HostWindow::Present(const BRegion& region)
                     static_cast<int16>(r.top), fConnection->Depth(), XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
                     fSegment.Segment(), 0)
                     .sequence;
+            last = fPresentSequence;
         } else {
-            _PresentPlain(r);
+            last = _PresentPlain(r);
         }
         sent = true;
     }
     if (!sent)
         return;
+    clipping_rect first = device(0);
+    if (region.CountRects() == 1 && first.left == 0 && first.top == 0 &&
+        first.right == image.right && first.bottom == image.bottom) {
+        std::lock_guard<std::mutex> lock(fMutex);
+        fWholePresented = true;
+        fWholePresentSequence = last;
+        fWholePresentWidth = fBuffer.width;
+        fWholePresentHeight = fBuffer.height;
+    }
     // Nothing is drawn into the image before the server is done with it (WaitForPresent).
     fPresentPending = fPresentPending || shared;
     xcb_flush(c);
 }
 
-void HostWindow::_PresentPlain(const clipping_rect& r)
+unsigned int HostWindow::_PresentPlain(const clipping_rect& r)
 {
+    unsigned int last = 0;
     xcb_connection_t* c = fConnection->Xcb();
     // A request larger than the server's limit would end the connection: send bands of rows.
     size_t limit = size_t(xcb_get_maximum_request_length(c)) * 4;
@@ -702,11 +714,12 @@ void HostWindow::_PresentPlain(const clipping_rect& r)
     for (int32 top = r.top; top <= r.bottom; top += rowsPerBand) {
         int32 rows = std::min(rowsPerBand, r.bottom - top + 1);
         if (wholeRows) {
-            xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, fWindow, fGC, static_cast<uint16>(width),
-                          static_cast<uint16>(rows), static_cast<int16>(r.left),
-                          static_cast<int16>(top), 0, fConnection->Depth(),
-                          static_cast<uint32>(rowBytes * size_t(rows)),
-                          fBuffer.bits + size_t(top) * size_t(fBuffer.bytesPerRow));
+            last = xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, fWindow, fGC,
+                                 static_cast<uint16>(width), static_cast<uint16>(rows),
+                                 static_cast<int16>(r.left), static_cast<int16>(top), 0,
+                                 fConnection->Depth(), static_cast<uint32>(rowBytes * size_t(rows)),
+                                 fBuffer.bits + size_t(top) * size_t(fBuffer.bytesPerRow))
+                       .sequence;
             continue;
         }
         // Part of each row: the request takes the rows straight from the image, one piece
@@ -730,8 +743,17 @@ void HostWindow::_PresentPlain(const clipping_rect& r)
                 fBuffer.bits + size_t(top + y) * size_t(fBuffer.bytesPerRow) + size_t(r.left) * 4;
             parts[1 + y].iov_len = rowBytes;
         }
-        SendRequest(c, nullptr, XCB_PUT_IMAGE, Answer::kNone, parts, size_t(1 + rows));
+        last = SendRequest(c, nullptr, XCB_PUT_IMAGE, Answer::kNone, parts, size_t(1 + rows));
     }
+    return last;
+}
+
+bool HostWindow::PresentedSince(uint32 sequence, const clipping_rect& area)
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    return fWholePresented && static_cast<int32>(fWholePresentSequence - sequence) > 0 &&
+           area.left >= 0 && area.top >= 0 && area.right < fWholePresentWidth &&
+           area.bottom < fWholePresentHeight;
 }
 
 void HostWindow::Sync()

@@ -58,6 +58,10 @@ public:
     void HandleReparent(const xcb_reparent_notify_event_t* event);
     void HandleMapped(bool mapped);
     void HandleStateChanged();
+    // Whether a put of the whole image that the server handled after the request of that
+    // sequence number holds the device rectangle: an exposure the server made then needs
+    // nothing drawn (its map's exposure, with no window manager, comes right before the put).
+    bool PresentedSince(uint32 sequence, const clipping_rect& area);
 
 private:
     // A borderless window above all others that covers the whole screen (the screen
@@ -69,7 +73,8 @@ private:
     void _SetStyleHints();
     void _SetNormalHints();
     void _SetNetState();
-    void _PresentPlain(const clipping_rect& r);
+    // Returns the sequence number of its last request.
+    unsigned int _PresentPlain(const clipping_rect& r);
     void _FreeBuffer();
     void _MakeBuffer(size_t allocation);
     void _SetBufferSize(int32 width, int32 height);
@@ -100,6 +105,11 @@ private:
     std::condition_variable fReparentedChanged;
     bool fMinimized = false;
     std::atomic<bool> fReparented{false};
+    // The latest put of the whole image, under fMutex: its last request and the image's size.
+    bool fWholePresented = false;
+    uint32 fWholePresentSequence = 0;
+    int32 fWholePresentWidth = 0;
+    int32 fWholePresentHeight = 0;
 
     PixelBuffer fBuffer;
     // The size of the first image, made when it is first drawn into: a window resized by its

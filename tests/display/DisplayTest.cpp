@@ -179,6 +179,38 @@ TEST_P(DisplayTest, HideAndShowUnmapAndMapTheWindow)
     EXPECT_TRUE(fServer->WaitForPixel(250, 250, [](Rgb c) { return c == kProbeColor; }));
 }
 
+// The window has no background of its own: a part another window uncovers shows stale pixels
+// until the program presents its picture there again, which only the exposure asks for.
+TEST_P(DisplayTest, APartUncoveredShowsThePictureAgain)
+{
+    auto program = Start({"--title", "Uncovered", "--frame", "200,200,399,349"});
+    Placed placed = WaitShown(*program, "Uncovered");
+    ASSERT_NE(placed.window, 0u);
+    const Rgb cover = {250, 0, 250};
+    int32_t x = placed.geometry.x + 40, y = placed.geometry.y + 30;
+    xcb_connection_t* c = fServer->Connection();
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    for (int round = 0; round < 3; round++) {
+        // Above everything and left alone by the window manager.
+        xcb_window_t over = xcb_generate_id(c);
+        uint32_t values[] = {0xfa00fa, 1};
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, over, screen->root, static_cast<int16_t>(x),
+                          static_cast<int16_t>(y), 100, 60, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT,
+                          values);
+        xcb_map_window(c, over);
+        xcb_flush(c);
+        ASSERT_TRUE(fServer->WaitForPixel(x + 50, y + 30, [&](Rgb p) { return p == cover; }))
+            << round;
+        xcb_destroy_window(c, over);
+        xcb_flush(c);
+        EXPECT_TRUE(fServer->WaitForPixel(x + 50, y + 30, [](Rgb p) { return p == kProbeColor; }))
+            << round;
+        EXPECT_TRUE(fServer->WaitForPixel(x + 99, y + 59, [](Rgb p) { return p == kProbeColor; }))
+            << round;
+    }
+}
+
 TEST_P(DisplayTest, ActivateGivesTheWindowTheKeyboard)
 {
     auto program = Start({"--title", "Activated", "--frame", "100,100,199,199"});
