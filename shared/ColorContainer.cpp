@@ -46,6 +46,8 @@ void ColorContainer::SetColor(rgb_color color)
 
 void ColorContainer::Draw(BRect)
 {
+    // A level of its own, so that the swatch keeps no drawing state between its Draw()s.
+    PushState();
     BRect bounds = Bounds();
     SetHighColor(184, 184, 184, 0);
     StrokeRect(bounds);
@@ -53,6 +55,7 @@ void ColorContainer::Draw(BRect)
     StrokeRect(bounds.InsetByCopy(1, 1));
     SetHighColor(fColor);
     FillRect(bounds.InsetByCopy(2, 2), B_SOLID_HIGH);
+    PopState();
 }
 
 void ColorContainer::MouseDown(BPoint where)

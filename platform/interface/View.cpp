@@ -107,7 +107,7 @@ void ViewState::ReleaseAfterDrawing(bool hasChildren)
         IsDefault(drawing->stack.back()))
         drawing.reset();
     if (!hasChildren) {
-        visible = BRegion();
+        visible.reset();
         visibleGeneration = 0;
     }
 }
@@ -177,12 +177,15 @@ const BRegion& ViewAccess::Visible(BView* view)
     Validate(view);
     ViewState& state = *view->fState;
     ViewHost* host = view->fHost;
-    if (host != nullptr && state.visibleGeneration == state.clipGeneration &&
-        state.visibleGeneration != 0)
-        return state.visible;
-    state.visible.MakeEmpty();
+    if (host != nullptr && state.visible != nullptr &&
+        state.visibleGeneration == state.clipGeneration && state.visibleGeneration != 0)
+        return *state.visible;
+    if (state.visible == nullptr)
+        state.visible = std::make_unique<BRegion>();
+    BRegion& visible = *state.visible;
+    visible.MakeEmpty();
     if (host != nullptr && state.shown && !IsEmpty(state.clipRect)) {
-        state.visible.Set(state.clipRect);
+        visible.Set(state.clipRect);
         BPoint origin(state.originX, state.originY);
         for (BView* child : view->fChildren) {
             if (!ViewAccess::IsVisible(child))
@@ -190,11 +193,11 @@ const BRegion& ViewAccess::Visible(BView* view)
             clipping_rect childRect =
                 Intersect(FrameInHost(child->Frame(), origin), state.clipRect);
             if (!IsEmpty(childRect))
-                state.visible.Exclude(childRect);
+                visible.Exclude(childRect);
         }
     }
     state.visibleGeneration = state.clipGeneration;
-    return state.visible;
+    return visible;
 }
 
 BPoint ViewAccess::HostOrigin(BView* view)

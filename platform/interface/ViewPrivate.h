@@ -130,7 +130,8 @@ struct ViewState
     // origin, and would otherwise subtract every child from the parent again each time.
     uint32 clipGeneration = 0;
     uint32 visibleGeneration = 0;
-    BRegion visible;
+    std::unique_ptr<BRegion> visible; // null until asked for, and again once let go
+
     clipping_rect clipRect = {0, 0, -1, -1};
     float originX = 0;
     float originY = 0;
