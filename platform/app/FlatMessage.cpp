@@ -148,8 +148,9 @@ bool ItemsFitType(type_code type, bool fixedSize, uint32 itemSize, uint32 count,
 
 ssize_t BMessage::FlattenedSize() const
 {
+    const Contents& contents = _Read();
     size_t size = kFlatHeaderSize;
-    for (const Field& field : fFields) {
+    for (const Field& field : contents.fields) {
         size += 4 + 1 + 1 + field.nameLength + 4 + field.dataSize;
         size += field.fixedSize ? 4 : 4 * static_cast<size_t>(field.count);
     }
@@ -158,6 +159,7 @@ ssize_t BMessage::FlattenedSize() const
 
 status_t BMessage::Flatten(char* buffer, ssize_t size) const
 {
+    const Contents& contents = _Read();
     if (buffer == nullptr)
         return B_BAD_VALUE;
     ssize_t needed = FlattenedSize();
@@ -174,8 +176,8 @@ status_t BMessage::Flatten(char* buffer, ssize_t size) const
     out.F32(fDropPoint.y);
     out.F32(fDropOffset.x);
     out.F32(fDropOffset.y);
-    out.U32(static_cast<uint32>(fFields.size()));
-    for (const Field& field : fFields) {
+    out.U32(static_cast<uint32>(contents.fields.size()));
+    for (const Field& field : contents.fields) {
         out.U32(field.type);
         out.U8(field.fixedSize ? kFieldFixedSize : 0);
         out.U8(static_cast<uint8>(field.nameLength));
@@ -189,14 +191,14 @@ status_t BMessage::Flatten(char* buffer, ssize_t size) const
             if (address)
                 out.Zeros(field.dataSize);
             else
-                out.Bytes(fData.data() + field.dataOffset, field.dataSize);
+                out.Bytes(contents.data.data() + field.dataOffset, field.dataSize);
         } else {
             for (int32 i = 0; i < field.Count(); i++) {
                 out.U32(_ItemSize(field, i));
                 if (address)
                     out.Zeros(_ItemSize(field, i));
                 else
-                    out.Bytes(fData.data() + _ItemStart(field, i), _ItemSize(field, i));
+                    out.Bytes(contents.data.data() + _ItemStart(field, i), _ItemSize(field, i));
             }
         }
     }
@@ -314,10 +316,15 @@ status_t BMessage::Unflatten(const char* buffer, ssize_t size)
         return B_BAD_DATA;
 
     what = code;
-    fFields = std::move(fields);
-    fNames = std::move(names);
-    fData = std::move(data);
-    fEnds = std::move(ends);
+    if (fields.empty()) {
+        fContents.reset();
+    } else {
+        Contents& contents = _Write();
+        contents.fields = std::move(fields);
+        contents.names = std::move(names);
+        contents.data = std::move(data);
+        contents.ends = std::move(ends);
+    }
     fDropped = (flags & kFlagDropped) != 0;
     fDropPoint.Set(dropX, dropY);
     fDropOffset.Set(offsetX, offsetY);

@@ -51,30 +51,34 @@ status_t FlattenItem(const BMessage* message, std::vector<char>* flat)
 
 uint32 BMessage::_ItemStart(const Field& field, int32 index) const
 {
+    const Contents& contents = _Read();
     if (field.fixedSize)
         return field.dataOffset + field.itemSize * static_cast<uint32>(index);
-    return field.dataOffset + (index == 0 ? 0 : fEnds[field.endsOffset + index - 1]);
+    return field.dataOffset + (index == 0 ? 0 : contents.ends[field.endsOffset + index - 1]);
 }
 
 uint32 BMessage::_ItemSize(const Field& field, int32 index) const
 {
+    const Contents& contents = _Read();
     if (field.fixedSize)
         return field.itemSize;
-    uint32 start = index == 0 ? 0 : fEnds[field.endsOffset + index - 1];
-    return fEnds[field.endsOffset + index] - start;
+    uint32 start = index == 0 ? 0 : contents.ends[field.endsOffset + index - 1];
+    return contents.ends[field.endsOffset + index] - start;
 }
 
 const char* BMessage::_Name(const Field& field) const
 {
-    return fNames.data() + field.nameOffset;
+    const Contents& contents = _Read();
+    return contents.names.data() + field.nameOffset;
 }
 
 // Moves the offsets of every field after the given one by what it gained or lost.
 void BMessage::_ShiftFieldsAfter(size_t fieldIndex, int64 dataDelta, int64 endsDelta,
                                  int64 nameDelta)
 {
-    for (size_t i = fieldIndex + 1; i < fFields.size(); i++) {
-        Field& later = fFields[i];
+    Contents& contents = *fContents;
+    for (size_t i = fieldIndex + 1; i < contents.fields.size(); i++) {
+        Field& later = contents.fields[i];
         later.dataOffset = static_cast<uint32>(later.dataOffset + dataDelta);
         later.nameOffset = static_cast<uint32>(later.nameOffset + nameDelta);
         if (!later.fixedSize)
@@ -86,40 +90,78 @@ BMessage::BMessage() = default;
 
 BMessage::BMessage(uint32 code) : what(code) {}
 
-BMessage::BMessage(const BMessage& other) = default;
+BMessage::BMessage(const BMessage& other)
+    : what(other.what),
+      fContents(other.fContents != nullptr ? std::make_unique<Contents>(*other.fContents)
+                                           : nullptr),
+      fDropped(other.fDropped), fDropPoint(other.fDropPoint), fDropOffset(other.fDropOffset),
+      fSenderTeam(other.fSenderTeam)
+{
+}
 
 BMessage::BMessage(BMessage&& other) noexcept = default;
 
 BMessage::~BMessage() = default;
 
-BMessage& BMessage::operator=(const BMessage& other) = default;
+BMessage& BMessage::operator=(const BMessage& other)
+{
+    if (this == &other)
+        return *this;
+    what = other.what;
+    if (other.fContents == nullptr)
+        fContents.reset();
+    else if (fContents == nullptr)
+        fContents = std::make_unique<Contents>(*other.fContents);
+    else
+        *fContents = *other.fContents;
+    fDropped = other.fDropped;
+    fDropPoint = other.fDropPoint;
+    fDropOffset = other.fDropOffset;
+    fSenderTeam = other.fSenderTeam;
+    return *this;
+}
+
+const BMessage::Contents& BMessage::_Read() const
+{
+    // Never destroyed: messages may still be read while the process exits.
+    static const auto* empty = new Contents;
+    return fContents != nullptr ? *fContents : *empty;
+}
+
+BMessage::Contents& BMessage::_Write()
+{
+    if (fContents == nullptr)
+        fContents = std::make_unique<Contents>();
+    return *fContents;
+}
 
 BMessage& BMessage::operator=(BMessage&& other) noexcept = default;
 
 BMessage::Field* BMessage::_FindField(const char* name)
 {
-    if (name == nullptr)
+    return const_cast<Field*>(static_cast<const BMessage*>(this)->_FindField(name));
+}
+
+const BMessage::Field* BMessage::_FindField(const char* name) const
+{
+    if (name == nullptr || fContents == nullptr)
         return nullptr;
     size_t length = strlen(name);
-    for (Field& field : fFields) {
+    for (const Field& field : fContents->fields) {
         if (field.nameLength == length && memcmp(_Name(field), name, length) == 0)
             return &field;
     }
     return nullptr;
 }
 
-const BMessage::Field* BMessage::_FindField(const char* name) const
-{
-    return const_cast<BMessage*>(this)->_FindField(name);
-}
-
 status_t BMessage::GetInfo(type_code typeRequested, int32 index, char** nameFound,
                            type_code* typeFound, int32* countFound) const
 {
+    const Contents& contents = _Read();
     if (index < 0)
         return B_BAD_INDEX;
     int32 seen = 0;
-    for (const Field& field : fFields) {
+    for (const Field& field : contents.fields) {
         if (typeRequested != B_ANY_TYPE && field.type != typeRequested)
             continue;
         if (seen++ != index)
@@ -164,8 +206,9 @@ status_t BMessage::GetInfo(const char* name, type_code* typeFound, int32* countF
 
 int32 BMessage::CountNames(type_code type) const
 {
+    const Contents& contents = _Read();
     int32 count = 0;
-    for (const Field& field : fFields) {
+    for (const Field& field : contents.fields) {
         if (type == B_ANY_TYPE || field.type == type)
             count++;
     }
@@ -174,15 +217,20 @@ int32 BMessage::CountNames(type_code type) const
 
 bool BMessage::IsEmpty() const
 {
-    return fFields.empty();
+    const Contents& contents = _Read();
+    return contents.fields.empty();
 }
 
 status_t BMessage::MakeEmpty()
 {
-    fFields.clear();
-    fNames.clear();
-    fData.clear();
-    fEnds.clear();
+    // The buffers stay for the fields to come.
+    if (fContents == nullptr)
+        return B_OK;
+    Contents& contents = *fContents;
+    contents.fields.clear();
+    contents.names.clear();
+    contents.data.clear();
+    contents.ends.clear();
     return B_OK;
 }
 
@@ -196,32 +244,33 @@ bool BMessage::HasData(const char* name, type_code type, int32 index) const
 status_t BMessage::AddData(const char* name, type_code type, const void* data, ssize_t numBytes,
                            bool isFixedSize, int32)
 {
+    Contents& contents = _Write();
     if (name == nullptr || numBytes < 0 || (data == nullptr && numBytes > 0) ||
         strlen(name) > 255 || type == B_ANY_TYPE)
         return B_BAD_VALUE;
     size_t size = static_cast<size_t>(numBytes);
-    if (fData.size() + size > kMaxFlatMessageSize)
+    if (contents.data.size() + size > kMaxFlatMessageSize)
         return B_NO_MEMORY;
     const char* bytes = static_cast<const char*>(data);
     Field* field = _FindField(name);
     if (field == nullptr) {
-        if (fFields.size() >= kMaxFieldCount)
+        if (contents.fields.size() >= kMaxFieldCount)
             return B_NO_MEMORY;
         Field added;
-        added.nameOffset = static_cast<uint32>(fNames.size());
+        added.nameOffset = static_cast<uint32>(contents.names.size());
         added.nameLength = static_cast<uint32>(strlen(name));
         added.type = type;
         added.fixedSize = isFixedSize;
         added.count = 1;
-        added.dataOffset = static_cast<uint32>(fData.size());
+        added.dataOffset = static_cast<uint32>(contents.data.size());
         added.dataSize = static_cast<uint32>(size);
         added.itemSize = static_cast<uint32>(size);
-        added.endsOffset = static_cast<uint32>(fEnds.size());
-        fNames.append(name, added.nameLength + 1);
-        fData.insert(fData.end(), bytes, bytes + size);
+        added.endsOffset = static_cast<uint32>(contents.ends.size());
+        contents.names.append(name, added.nameLength + 1);
+        contents.data.insert(contents.data.end(), bytes, bytes + size);
         if (!isFixedSize)
-            fEnds.push_back(static_cast<uint32>(size));
-        fFields.push_back(added);
+            contents.ends.push_back(static_cast<uint32>(size));
+        contents.fields.push_back(added);
         return B_OK;
     }
     if (field->type != type)
@@ -230,12 +279,14 @@ status_t BMessage::AddData(const char* name, type_code type, const void* data, s
         return B_BAD_VALUE;
     if (field->count >= kMaxItemCount)
         return B_NO_MEMORY;
-    size_t fieldIndex = static_cast<size_t>(field - fFields.data());
-    fData.insert(fData.begin() + field->dataOffset + field->dataSize, bytes, bytes + size);
+    size_t fieldIndex = static_cast<size_t>(field - contents.fields.data());
+    contents.data.insert(contents.data.begin() + field->dataOffset + field->dataSize, bytes,
+                         bytes + size);
     field->dataSize += static_cast<uint32>(size);
     int64 endsDelta = 0;
     if (!field->fixedSize) {
-        fEnds.insert(fEnds.begin() + field->endsOffset + field->count, field->dataSize);
+        contents.ends.insert(contents.ends.begin() + field->endsOffset + field->count,
+                             field->dataSize);
         endsDelta = 1;
     }
     field->count++;
@@ -302,6 +353,7 @@ status_t BMessage::AddMessage(const char* name, const BMessage* message)
 status_t BMessage::_FindItem(const char* name, type_code type, int32 index, const void** data,
                              ssize_t* size) const
 {
+    const Contents& contents = _Read();
     if (name == nullptr)
         return B_BAD_VALUE;
     if (index < 0)
@@ -314,7 +366,7 @@ status_t BMessage::_FindItem(const char* name, type_code type, int32 index, cons
     if (index >= field->Count())
         return B_BAD_INDEX;
     if (data != nullptr)
-        *data = fData.data() + _ItemStart(*field, index);
+        *data = contents.data.data() + _ItemStart(*field, index);
     if (size != nullptr)
         *size = static_cast<ssize_t>(_ItemSize(*field, index));
     return B_OK;
@@ -496,6 +548,7 @@ status_t BMessage::ReplaceData(const char* name, type_code type, int32 index, co
     Field* field = _FindField(name);
     if (field == nullptr)
         return B_NAME_NOT_FOUND;
+    Contents& contents = *fContents;
     if (type != B_ANY_TYPE && field->type != type)
         return B_BAD_TYPE;
     if (index >= field->Count())
@@ -508,18 +561,19 @@ status_t BMessage::ReplaceData(const char* name, type_code type, int32 index, co
     const char* bytes = static_cast<const char*>(data);
     if (oldSize == newSize) {
         if (newSize > 0)
-            memcpy(fData.data() + start, bytes, newSize);
+            memcpy(contents.data.data() + start, bytes, newSize);
         return B_OK;
     }
-    if (fData.size() - oldSize + newSize > kMaxFlatMessageSize)
+    if (contents.data.size() - oldSize + newSize > kMaxFlatMessageSize)
         return B_NO_MEMORY;
-    fData.erase(fData.begin() + start, fData.begin() + start + oldSize);
-    fData.insert(fData.begin() + start, bytes, bytes + newSize);
+    contents.data.erase(contents.data.begin() + start, contents.data.begin() + start + oldSize);
+    contents.data.insert(contents.data.begin() + start, bytes, bytes + newSize);
     int64 delta = static_cast<int64>(newSize) - static_cast<int64>(oldSize);
     for (uint32 i = static_cast<uint32>(index); i < field->count; i++)
-        fEnds[field->endsOffset + i] = static_cast<uint32>(fEnds[field->endsOffset + i] + delta);
+        contents.ends[field->endsOffset + i] =
+            static_cast<uint32>(contents.ends[field->endsOffset + i] + delta);
     field->dataSize = static_cast<uint32>(field->dataSize + delta);
-    _ShiftFieldsAfter(static_cast<size_t>(field - fFields.data()), delta, 0, 0);
+    _ShiftFieldsAfter(static_cast<size_t>(field - contents.fields.data()), delta, 0, 0);
     return B_OK;
 }
 
@@ -593,24 +647,25 @@ status_t BMessage::RemoveData(const char* name, int32 index)
     Field* field = _FindField(name);
     if (field == nullptr)
         return B_NAME_NOT_FOUND;
+    Contents& contents = *fContents;
     if (index >= field->Count())
         return B_BAD_INDEX;
     if (field->count == 1)
         return RemoveName(name);
     uint32 start = _ItemStart(*field, index);
     uint32 size = _ItemSize(*field, index);
-    fData.erase(fData.begin() + start, fData.begin() + start + size);
+    contents.data.erase(contents.data.begin() + start, contents.data.begin() + start + size);
     int64 endsDelta = 0;
     if (!field->fixedSize) {
         for (uint32 i = static_cast<uint32>(index) + 1; i < field->count; i++)
-            fEnds[field->endsOffset + i] -= size;
-        fEnds.erase(fEnds.begin() + field->endsOffset + index);
+            contents.ends[field->endsOffset + i] -= size;
+        contents.ends.erase(contents.ends.begin() + field->endsOffset + index);
         endsDelta = -1;
     }
     field->count--;
     field->dataSize -= size;
-    _ShiftFieldsAfter(static_cast<size_t>(field - fFields.data()), -static_cast<int64>(size),
-                      endsDelta, 0);
+    _ShiftFieldsAfter(static_cast<size_t>(field - contents.fields.data()),
+                      -static_cast<int64>(size), endsDelta, 0);
     return B_OK;
 }
 
@@ -621,18 +676,21 @@ status_t BMessage::RemoveName(const char* name)
     Field* field = _FindField(name);
     if (field == nullptr)
         return B_NAME_NOT_FOUND;
-    size_t fieldIndex = static_cast<size_t>(field - fFields.data());
+    Contents& contents = *fContents;
+    size_t fieldIndex = static_cast<size_t>(field - contents.fields.data());
     Field gone = *field;
-    fData.erase(fData.begin() + gone.dataOffset, fData.begin() + gone.dataOffset + gone.dataSize);
+    contents.data.erase(contents.data.begin() + gone.dataOffset,
+                        contents.data.begin() + gone.dataOffset + gone.dataSize);
     int64 endsDelta = 0;
     if (!gone.fixedSize) {
-        fEnds.erase(fEnds.begin() + gone.endsOffset, fEnds.begin() + gone.endsOffset + gone.count);
+        contents.ends.erase(contents.ends.begin() + gone.endsOffset,
+                            contents.ends.begin() + gone.endsOffset + gone.count);
         endsDelta = -static_cast<int64>(gone.count);
     }
-    fNames.erase(gone.nameOffset, gone.nameLength + 1);
+    contents.names.erase(gone.nameOffset, gone.nameLength + 1);
     _ShiftFieldsAfter(fieldIndex, -static_cast<int64>(gone.dataSize), endsDelta,
                       -static_cast<int64>(gone.nameLength + 1));
-    fFields.erase(fFields.begin() + static_cast<ptrdiff_t>(fieldIndex));
+    contents.fields.erase(contents.fields.begin() + static_cast<ptrdiff_t>(fieldIndex));
     return B_OK;
 }
 
@@ -655,6 +713,7 @@ BPoint BMessage::DropPoint(BPoint* offset) const
 
 void BMessage::PrintToStream() const
 {
+    const Contents& contents = _Read();
     auto code = [](uint32 value, char* out) {
         for (int i = 0; i < 4; i++) {
             char c = static_cast<char>((value >> (24 - 8 * i)) & 0xff);
@@ -665,7 +724,7 @@ void BMessage::PrintToStream() const
     char text[5];
     code(what, text);
     printf("BMessage('%s') {%s\n", text, fDropped ? " dropped" : "");
-    for (const Field& field : fFields) {
+    for (const Field& field : contents.fields) {
         code(field.type, text);
         printf("        %s, type = '%s', count = %d\n", _Name(field), text, field.Count());
     }

@@ -6,9 +6,9 @@
 
 // A message keeps all its bytes in three buffers, so that building one (and unflattening one,
 // which the transport does for every message) costs a few allocations, not a few per field:
-// the names, each with its terminator, in fNames; the items, field after field and item after
-// item, in fData; and for each variable-size field the end of each item (relative to the
-// field's first byte) in fEnds, field after field. A fixed-size field needs no ends.
+// the names, each with its terminator, in `names`; the items, field after field and item after
+// item, in `data`; and for each variable-size field the end of each item (relative to the
+// field's first byte) in `ends`, field after field. A fixed-size field needs no ends.
 struct BMessage::Field
 {
     uint32 nameOffset = 0;
@@ -22,6 +22,15 @@ struct BMessage::Field
     uint32 endsOffset = 0; // variable-size fields
 
     int32 Count() const { return static_cast<int32>(count); }
+};
+
+// Made with the first field.
+struct BMessage::Contents
+{
+    std::vector<Field> fields;
+    std::string names;
+    std::vector<char> data;
+    std::vector<uint32> ends;
 };
 
 namespace velmoor {

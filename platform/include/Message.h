@@ -164,6 +164,7 @@ public:
 private:
     friend struct velmoor::MessageAccess;
     struct Field;
+    struct Contents;
 
     Field* _FindField(const char* name);
     const Field* _FindField(const char* name) const;
@@ -176,10 +177,12 @@ private:
     template <typename T>
     status_t _FindValue(const char* name, type_code type, int32 index, T* value) const;
 
-    std::vector<Field> fFields;
-    std::string fNames;        // every field's name with its terminator
-    std::vector<char> fData;   // every field's items, field after field
-    std::vector<uint32> fEnds; // item ends of the variable-size fields
+    // The fields; an empty message has none to hold, so that a model message that waits in
+    // every control costs little until it is sent.
+    const Contents& _Read() const;
+    Contents& _Write();
+
+    std::unique_ptr<Contents> fContents;
     bool fDropped = false;
     BPoint fDropPoint;
     BPoint fDropOffset;

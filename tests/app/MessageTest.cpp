@@ -363,3 +363,65 @@ TEST(Message, EditingEarlierFieldsKeepsLaterOnesIntact)
     EXPECT_STREQ(last.GetString("tail"), "end");
     EXPECT_EQ(last.GetInt32("numbers", 0), 5);
 }
+
+namespace {
+
+// Copies and assignments between messages with and without fields are independent of their
+// source, and an emptied message takes fields again.
+TEST(Message, CopiesOfEmptyAndFullMessagesAreIndependent)
+{
+    BMessage full('full');
+    full.AddInt32("n", 7);
+    full.AddString("s", "text");
+    const BMessage empty('empt');
+    struct Case
+    {
+        const char* name;
+        const BMessage* from;
+        const BMessage* onto; // null: copied, not assigned
+    };
+    const Case cases[] = {
+        {"empty copied", &empty, nullptr},    {"full copied", &full, nullptr},
+        {"empty onto empty", &empty, &empty}, {"empty onto full", &empty, &full},
+        {"full onto empty", &full, &empty},   {"full onto full", &full, &full},
+    };
+    for (const Case& c : cases) {
+        BMessage copy = c.onto != nullptr ? *c.onto : *c.from;
+        if (c.onto != nullptr)
+            copy = *c.from;
+        EXPECT_EQ(copy.what, c.from->what) << c.name;
+        EXPECT_EQ(copy.CountNames(B_ANY_TYPE), c.from->CountNames(B_ANY_TYPE)) << c.name;
+        EXPECT_EQ(copy.IsEmpty(), c.from->IsEmpty()) << c.name;
+        EXPECT_EQ(copy.GetInt32("n", -1), c.from->GetInt32("n", -1)) << c.name;
+        copy.AddInt32("n", 8);
+        copy.AddBool("b", true);
+        EXPECT_EQ(c.from->CountNames(B_ANY_TYPE), c.from == &full ? 2 : 0) << c.name;
+        EXPECT_FALSE(c.from->HasData("b")) << c.name;
+    }
+    EXPECT_EQ(full.GetInt32("n", -1), 7);
+
+    BMessage reused(full);
+    EXPECT_EQ(reused.MakeEmpty(), B_OK);
+    EXPECT_TRUE(reused.IsEmpty());
+    EXPECT_FALSE(reused.HasData("s"));
+    EXPECT_EQ(reused.AddString("s", "again"), B_OK);
+    EXPECT_STREQ(reused.GetString("s", ""), "again");
+    EXPECT_STREQ(full.GetString("s", ""), "text");
+
+    // Nothing to find, replace or remove in a message without fields, and none made by asking.
+    BMessage none('none');
+    EXPECT_EQ(none.RemoveName("n"), B_NAME_NOT_FOUND);
+    EXPECT_EQ(none.ReplaceInt32("n", 1), B_NAME_NOT_FOUND);
+    EXPECT_EQ(none.RemoveData("n", 0), B_NAME_NOT_FOUND);
+    EXPECT_FALSE(none.HasData("n"));
+    EXPECT_TRUE(none.IsEmpty());
+    BMessage unflattened;
+    std::vector<char> flat(static_cast<size_t>(none.FlattenedSize()));
+    ASSERT_EQ(none.Flatten(flat.data(), static_cast<ssize_t>(flat.size())), B_OK);
+    BMessage filled(full);
+    ASSERT_EQ(filled.Unflatten(flat.data(), static_cast<ssize_t>(flat.size())), B_OK);
+    EXPECT_EQ(filled.what, uint32('none'));
+    EXPECT_TRUE(filled.IsEmpty()) << "unflattening a message without fields empties it";
+}
+
+} // namespace
