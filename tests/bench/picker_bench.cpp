@@ -715,7 +715,7 @@ int main(int argc, char** argv)
     printf("  GTK 3 GtkColorChooserDialog, unique memory         %8.2f MiB\n", Median(gtk.unique));
     if (!gtk.painted.empty() && !gtk.memory.empty()) {
         for (size_t i = 0; i < kPickerCount; i++) {
-            printf("  ratio %s / GTK 3: painted %.2f, memory %.2f, unique memory %.2f\n",
+            printf("  ratio %s / GTK 3: painted %.3f, memory %.2f, unique memory %.2f\n",
                    kPickers[i].name, Median(pickers[i].painted) / Median(gtk.painted),
                    Median(pickers[i].memory) / Median(gtk.memory),
                    Median(pickers[i].unique) / Median(gtk.unique));
