@@ -126,11 +126,10 @@ Connection* Connection::Get()
     static std::once_flag opened;
     std::call_once(opened, [] {
         auto* connection = new Connection;
-        if (connection->_Open()) {
-            // Read before anything can ask: the first get_click_speed of a process answers
-            // the desktop's value, not the default.
-            XSettings settings;
-            connection->_WatchSettings(&settings);
+        // Read before anything can ask: the first get_click_speed of a process answers the
+        // desktop's value, not the default.
+        XSettings settings;
+        if (connection->_Open(&settings)) {
             // Chosen once, before any window is made, and kept for the life of the process.
             ScaleSources sources;
             sources.environment = std::getenv("VELMOOR_SCALE");
@@ -141,7 +140,6 @@ Connection* Connection::Get()
             connection->fResources.clear();
             connection->fResources.shrink_to_fit();
             sConnection.store(connection);
-            Dnd::Install(connection);
             connection->_StartEventThread();
         } else {
             delete connection;
@@ -155,7 +153,7 @@ Connection* Connection::IfOpen()
     return sConnection.load();
 }
 
-bool Connection::_Open()
+bool Connection::_Open(XSettings* settings)
 {
     int screenNumber = 0;
     fConnection = ConnectToDisplay(&screenNumber);
@@ -198,9 +196,9 @@ bool Connection::_Open()
         }
     }
 
-    // Three round trips: the extensions with the atoms and the resources; the extensions'
-    // versions with the root window's properties; the monitors with the window manager's
-    // check window.
+    // Three round trips: the extensions with the atoms and the resources; the extensions' versions
+    // with the root window's properties and the settings' owner; the monitors with the window
+    // manager's check window (and the settings, when a manager owns them).
     xcb_prefetch_extension_data(fConnection, &xcb_shm_id);
     xcb_prefetch_extension_data(fConnection, XFixesExtension());
     xcb_prefetch_extension_data(fConnection, RandrExtension());
@@ -238,6 +236,7 @@ bool Connection::_Open()
     uint32 rootEvents[] = {XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE};
     xcb_change_window_attributes(fConnection, fScreen->root, XCB_CW_EVENT_MASK, rootEvents);
     RootRequests rootRequests = _RequestRootProperties();
+    xcb_get_selection_owner_cookie_t ownerCookie = _RequestSettingsOwner();
 
     {
         Reply<xcb_get_property_reply_t> reply(
@@ -265,6 +264,7 @@ bool Connection::_Open()
     }
     uint32 check = 0;
     xcb_get_property_cookie_t checkCookie = _ReadRootProperties(rootRequests, &check);
+    _WatchSettingsOwner(ownerCookie);
 
     {
         std::lock_guard<std::mutex> lock(fMonitorsMutex);
@@ -282,6 +282,7 @@ bool Connection::_Open()
     }
     _ReadManagerCheck(checkCookie, check);
     _ReadMonitors(monitorsSequence);
+    _ReadSettings(settings);
     xcb_flush(fConnection);
     return !xcb_connection_has_error(fConnection);
 }
@@ -584,10 +585,21 @@ int32 Connection::CountWorkspaces()
 
 void Connection::_WatchSettings(XSettings* read)
 {
+    _WatchSettingsOwner(_RequestSettingsOwner());
+    _ReadSettings(read);
+}
+
+xcb_get_selection_owner_cookie_t Connection::_RequestSettingsOwner()
+{
     // The owner may change between the look-up and the watch: hold the server meanwhile.
     xcb_grab_server(fConnection);
-    Reply<xcb_get_selection_owner_reply_t> reply(xcb_get_selection_owner_reply(
-        fConnection, xcb_get_selection_owner(fConnection, fSettingsSelection), nullptr));
+    return xcb_get_selection_owner(fConnection, fSettingsSelection);
+}
+
+void Connection::_WatchSettingsOwner(xcb_get_selection_owner_cookie_t cookie)
+{
+    Reply<xcb_get_selection_owner_reply_t> reply(
+        xcb_get_selection_owner_reply(fConnection, cookie, nullptr));
     fSettingsOwner = reply ? reply->owner : 0;
     if (fSettingsOwner != 0) {
         uint32 events[] = {XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE};
@@ -595,7 +607,6 @@ void Connection::_WatchSettings(XSettings* read)
     }
     xcb_ungrab_server(fConnection);
     xcb_flush(fConnection);
-    _ReadSettings(read);
 }
 
 void Connection::_ReadSettings(XSettings* read)
@@ -690,6 +701,13 @@ int32 Connection::_CountClicks(uint8 button, xcb_timestamp_t time, int32 x, int3
 
 namespace {
 
+// The events before which drag and drop must be there: the press a drag of ours starts from
+// (its time names the drag) and the messages of another program's.
+bool BeginsDrag(uint8 type)
+{
+    return type == XCB_BUTTON_PRESS || type == XCB_CLIENT_MESSAGE;
+}
+
 // The events that carry keys. Presses, moves and crossings take their modifiers from the
 // state they carry until the keyboard is there.
 bool NeedsKeyboard(uint8 type)
@@ -713,6 +731,10 @@ void Connection::_EventLoop()
     // (three libraries and the keymap, about a tenth of a picker's own memory). The first key
     // waits for them.
     bool keyboardLoaded = false;
+    // Drag and drop's atoms and window, likewise, at the first event it may take (or the
+    // first drag), before its filter sees it: no drag, ours or another program's, begins
+    // without one.
+    bool dndMade = false;
     for (;;) {
         Reply<xcb_generic_event_t> event(xcb_wait_for_event(fConnection));
         if (event == nullptr) {
@@ -722,6 +744,10 @@ void Connection::_EventLoop()
         if (!keyboardLoaded && NeedsKeyboard(event->response_type & 0x7f)) {
             keyboardLoaded = true;
             fKeyboardReady = fKeyboard.Init(fConnection) && fKeyboard.LoadKeymap();
+        }
+        if (!dndMade && BeginsDrag(event->response_type & 0x7f)) {
+            dndMade = true;
+            Dnd::Get(this);
         }
         fHandledSequence.store(event->full_sequence);
         _Dispatch(event.get());

@@ -111,7 +111,8 @@ public:
 
 private:
     Connection() = default;
-    bool _Open();
+    // The settings are read in the round trips of the opening.
+    bool _Open(XSettings* settings);
     void _EventLoop();
     void _StartEventThread();
     void _Dispatch(xcb_generic_event_t* event);
@@ -130,8 +131,12 @@ private:
     void _ReadManagerCheck(xcb_get_property_cookie_t cookie, uint32 check);
     void _ReadRootProperties();
     void _ChooseCursorTheme();
-    // What was read goes to read, when given.
+    // What was read goes to read, when given. In two steps for the opening, so that other
+    // requests share the round trip: the server grabbed and the owner asked for, then its
+    // answer taken and the server let go.
     void _WatchSettings(XSettings* read = nullptr);
+    xcb_get_selection_owner_cookie_t _RequestSettingsOwner();
+    void _WatchSettingsOwner(xcb_get_selection_owner_cookie_t cookie);
     void _ReadSettings(XSettings* read = nullptr);
     void _WorkspaceChanged();
     // sequence: of a monitors request already sent, or 0.

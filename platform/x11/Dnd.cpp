@@ -22,38 +22,37 @@ namespace {
 // Deep enough for any stack of frames and toolkit windows.
 constexpr int kMaxSearchDepth = 16;
 
-Dnd* sDnd = nullptr;
-
 } // namespace
 
 // #pragma mark - the backend's entry
 
 status_t Connection::StartDrag(BackendWindow* source, const BMessage& message, DragImage image)
 {
-    Dnd* dnd = Dnd::Get();
     auto* window = static_cast<HostWindow*>(source);
-    if (dnd == nullptr || window == nullptr || IsLost())
+    if (window == nullptr || IsLost())
+        return B_ERROR;
+    Dnd* dnd = Dnd::Get(this);
+    if (dnd == nullptr)
         return B_ERROR;
     return dnd->StartDrag(window->Id(), message, std::move(image));
 }
 
 // #pragma mark - setting up
 
-void Dnd::Install(Connection* connection)
+Dnd* Dnd::Get(Connection* connection)
 {
-    auto* dnd = new Dnd(connection);
-    if (!dnd->_Init()) {
-        delete dnd;
-        return;
-    }
-    sDnd = dnd;
-    connection->AddEventFilter(
-        [dnd](const xcb_generic_event_t* event) { return dnd->_Filter(event); });
-}
-
-Dnd* Dnd::Get()
-{
-    return sDnd;
+    // A thread that asks while another makes it waits for it; never destroyed.
+    static Dnd* made = [connection]() -> Dnd* {
+        auto* dnd = new Dnd(connection);
+        if (!dnd->_Init()) {
+            delete dnd;
+            return nullptr;
+        }
+        connection->AddEventFilter(
+            [dnd](const xcb_generic_event_t* event) { return dnd->_Filter(event); });
+        return dnd;
+    }();
+    return made;
 }
 
 Dnd::Dnd(Connection* connection)

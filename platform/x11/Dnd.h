@@ -43,9 +43,10 @@ constexpr bigtime_t kAnswerTimeout = 5000000;
 class Dnd
 {
 public:
-    // Once, when the connection opens, before its event thread runs.
-    static void Install(Connection* connection);
-    static Dnd* Get();
+    // Made on first use (with its atoms and window, a round trip) for the process's one
+    // connection, which then hands it every event first; null when it cannot be made. The
+    // event thread asks before the first press or client message it reads.
+    static Dnd* Get(Connection* connection);
 
     status_t StartDrag(xcb_window_t source, const BMessage& message, DragImage image);
 
