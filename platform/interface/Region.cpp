@@ -44,6 +44,17 @@ public:
         }
         pixman_region32_init_rects(&fRegion, boxes.data(), static_cast<int>(boxes.size()));
     }
+    // Any rectangles, overlapping or not.
+    Pixman(const clipping_rect* rects, int32 count)
+    {
+        std::vector<pixman_box32_t> boxes;
+        boxes.reserve(static_cast<size_t>(count));
+        for (int32 i = 0; i < count; i++) {
+            if (rects[i].left <= rects[i].right && rects[i].top <= rects[i].bottom)
+                boxes.push_back(Box(rects[i]));
+        }
+        pixman_region32_init_rects(&fRegion, boxes.data(), static_cast<int>(boxes.size()));
+    }
     explicit Pixman(clipping_rect r)
     {
         if (r.left <= r.right && r.top <= r.bottom) {
@@ -95,6 +106,22 @@ private:
     pixman_region32_t fRegion;
 };
 
+void RegionAccess::ExcludeEach(BRegion* region, const clipping_rect* rects, int32 count)
+{
+    if (count <= 0 || Count(*region) == 0)
+        return;
+    if (count == 1) {
+        region->Exclude(rects[0]);
+        return;
+    }
+    // One subtraction of them all: the same pixels, and the same rectangles, as one by one.
+    Pixman a(*region);
+    Pixman b(rects, count);
+    Pixman result;
+    pixman_region32_subtract(result.Get(), a.Get(), b.Get());
+    result.StoreInto(region);
+}
+
 void RegionAccess::ScaleBy(BRegion* region, int32 scale)
 {
     if (scale <= 1)
@@ -131,6 +158,17 @@ void RegionAccess::UpdateBounds(BRegion* region)
 using Access = velmoor::RegionAccess;
 
 namespace {
+
+bool Within(const clipping_rect& inner, const clipping_rect& outer)
+{
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+bool Disjoint(const clipping_rect& a, const clipping_rect& b)
+{
+    return a.right < b.left || b.right < a.left || a.bottom < b.top || b.bottom < a.top;
+}
 
 bool IsValid(const clipping_rect& r)
 {
@@ -349,6 +387,13 @@ void BRegion::Include(const BRegion* region)
         *this = *region;
         return;
     }
+    // A region of one rectangle holding the other is the union (the common case of updates).
+    if (fRects.empty() && Within(region->fBounds, fBounds))
+        return;
+    if (region->fRects.empty() && Within(fBounds, region->fBounds)) {
+        *this = *region;
+        return;
+    }
     Access::Pixman::Combine(this, *region, pixman_region32_union);
 }
 
@@ -368,8 +413,13 @@ void BRegion::Exclude(clipping_rect rect)
 
 void BRegion::Exclude(const BRegion* region)
 {
-    if (region == nullptr || region->CountRects() == 0 || CountRects() == 0)
+    if (region == nullptr || region->CountRects() == 0 || CountRects() == 0 ||
+        Disjoint(fBounds, region->fBounds))
         return;
+    if (region->fRects.empty() && Within(fBounds, region->fBounds)) {
+        MakeEmpty();
+        return;
+    }
     Access::Pixman::Combine(this, *region, pixman_region32_subtract);
 }
 
@@ -381,6 +431,17 @@ void BRegion::IntersectWith(const BRegion* region)
     }
     if (CountRects() == 0)
         return;
+    if (Disjoint(fBounds, region->fBounds)) {
+        MakeEmpty();
+        return;
+    }
+    // Within a rectangle, a region is its own intersection with it (an update of the whole).
+    if (region->fRects.empty() && Within(fBounds, region->fBounds))
+        return;
+    if (fRects.empty() && Within(region->fBounds, fBounds)) {
+        *this = *region;
+        return;
+    }
     Access::Pixman::Combine(this, *region, pixman_region32_intersect);
 }
 

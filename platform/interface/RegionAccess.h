@@ -26,6 +26,8 @@ struct RegionAccess
     // Region.cpp
     class Pixman;
     static void UpdateBounds(BRegion* region);
+    // Takes every one of the rectangles out at once (a view's children from its area).
+    static void ExcludeEach(BRegion* region, const clipping_rect* rects, int32 count);
     // Each pixel becomes a scale x scale block: logical pixels to device ones.
     static void ScaleBy(BRegion* region, int32 scale);
 };

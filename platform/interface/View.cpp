@@ -8,6 +8,7 @@
 
 #include "interface/Backend.h"
 #include "interface/PixelGeometry.h"
+#include "interface/RegionAccess.h"
 #include "interface/ViewPrivate.h"
 #include "interface/WindowPrivate.h"
 
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 using velmoor::Intersect;
 using velmoor::IsEmpty;
@@ -187,14 +189,16 @@ const BRegion& ViewAccess::Visible(BView* view)
     if (host != nullptr && state.shown && !IsEmpty(state.clipRect)) {
         visible.Set(state.clipRect);
         BPoint origin(state.originX, state.originY);
+        std::vector<clipping_rect> children;
         for (BView* child : view->fChildren) {
             if (!ViewAccess::IsVisible(child))
                 continue;
             clipping_rect childRect =
                 Intersect(FrameInHost(child->Frame(), origin), state.clipRect);
             if (!IsEmpty(childRect))
-                visible.Exclude(childRect);
+                children.push_back(childRect);
         }
+        RegionAccess::ExcludeEach(&visible, children.data(), static_cast<int32>(children.size()));
     }
     state.visibleGeneration = state.clipGeneration;
     return visible;

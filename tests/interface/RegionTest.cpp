@@ -1,9 +1,12 @@
 // Regions: rectangles in, pixels out.
 #include <Region.h>
 
+#include "interface/RegionAccess.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -47,6 +50,127 @@ TEST(RegionTest, IncludeExcludeAndIntersectCountPixels)
             covered += overlapping.Contains(x, y) ? 1 : 0;
     }
     EXPECT_EQ(Area(overlapping), covered);
+}
+
+std::vector<clipping_rect> RectsOf(const BRegion& region)
+{
+    std::vector<clipping_rect> rects;
+    for (int32 i = 0; i < region.CountRects(); i++)
+        rects.push_back(region.RectAtInt(i));
+    return rects;
+}
+
+bool SameRects(const BRegion& a, const BRegion& b)
+{
+    std::vector<clipping_rect> x = RectsOf(a), y = RectsOf(b);
+    if (x.size() != y.size())
+        return false;
+    for (size_t i = 0; i < x.size(); i++) {
+        if (x[i].left != y[i].left || x[i].top != y[i].top || x[i].right != y[i].right ||
+            x[i].bottom != y[i].bottom)
+            return false;
+    }
+    return true;
+}
+
+BRegion Of(std::initializer_list<clipping_rect> rects)
+{
+    BRegion region;
+    for (const clipping_rect& r : rects)
+        region.Include(r);
+    return region;
+}
+
+// Pixel by pixel over a grid holding every case, against what the operation means.
+TEST(RegionTest, OperationsGiveTheirPixelsWhenOneSideIsARectangleHoldingTheOther)
+{
+    enum class Op
+    {
+        kInclude,
+        kExclude,
+        kIntersect
+    };
+    struct Case
+    {
+        const char* name;
+        BRegion a;
+        Op op;
+        BRegion b;
+        int32 rects;
+    } cases[] = {
+        {"include within a rectangle", Of({{0, 0, 29, 19}}), Op::kInclude,
+         Of({{5, 5, 9, 9}, {12, 3, 14, 18}}), 1},
+        {"include a rectangle holding all", Of({{5, 5, 9, 9}, {12, 3, 14, 18}}), Op::kInclude,
+         Of({{0, 0, 29, 19}}), 1},
+        {"include beside", Of({{0, 0, 9, 9}}), Op::kInclude, Of({{10, 0, 19, 9}}), 1},
+        {"exclude far away", Of({{0, 0, 9, 9}, {20, 0, 29, 9}}), Op::kExclude,
+         Of({{0, 12, 29, 19}}), 2},
+        {"exclude a rectangle holding all", Of({{2, 2, 9, 9}, {20, 0, 25, 9}}), Op::kExclude,
+         Of({{0, 0, 29, 19}}), 0},
+        {"exclude from the middle", Of({{0, 0, 29, 19}}), Op::kExclude, Of({{10, 5, 19, 9}}), 4},
+        {"intersect with a rectangle holding all", Of({{2, 2, 9, 9}, {20, 0, 25, 9}}),
+         Op::kIntersect, Of({{0, 0, 29, 19}}), 3},
+        {"intersect a rectangle holding all", Of({{0, 0, 29, 19}}), Op::kIntersect,
+         Of({{2, 2, 9, 9}, {20, 0, 25, 9}}), 3},
+        {"intersect far away", Of({{0, 0, 9, 9}}), Op::kIntersect, Of({{20, 10, 29, 19}}), 0},
+        {"intersect overlapping", Of({{0, 0, 14, 14}}), Op::kIntersect, Of({{10, 10, 29, 19}}), 1},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BRegion result(c.a);
+        if (c.op == Op::kInclude)
+            result.Include(&c.b);
+        else if (c.op == Op::kExclude)
+            result.Exclude(&c.b);
+        else
+            result.IntersectWith(&c.b);
+        for (int32 y = -1; y <= 20; y++) {
+            for (int32 x = -1; x <= 30; x++) {
+                bool a = c.a.Contains(x, y), b = c.b.Contains(x, y);
+                bool expected = c.op == Op::kInclude   ? a || b
+                                : c.op == Op::kExclude ? a && !b
+                                                       : a && b;
+                ASSERT_EQ(result.Contains(x, y), expected) << x << "," << y;
+            }
+        }
+        EXPECT_EQ(result.CountRects(), c.rects);
+    }
+}
+
+// A view's visible part: its area without every child, taken out at once.
+TEST(RegionTest, ExcludingManyRectanglesAtOnceEqualsOneByOne)
+{
+    std::vector<clipping_rect> grid;
+    for (int32 row = 0; row < 6; row++) {
+        for (int32 column = 0; column < 8; column++)
+            grid.push_back({4 + column * 30, 4 + row * 50, 24 + column * 30, 48 + row * 50});
+    }
+    struct Case
+    {
+        const char* name;
+        std::vector<clipping_rect> rects;
+    } cases[] = {
+        {"none", {}},
+        {"one", {{10, 10, 20, 20}}},
+        {"a grid of children", grid},
+        {"overlapping", {{10, 10, 60, 60}, {40, 40, 90, 90}, {50, 0, 55, 300}}},
+        {"touching", {{0, 0, 9, 9}, {10, 0, 19, 9}, {0, 10, 19, 19}}},
+        {"beyond the area and empty ones",
+         {{-50, -50, -10, -10}, {200, 100, 400, 400}, {5, 5, 4, 4}}},
+        {"covering it all", {{-1, -1, 300, 400}, {10, 10, 20, 20}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BRegion once(BRect(0, 0, 249, 309));
+        BRegion each(once);
+        velmoor::RegionAccess::ExcludeEach(&once, c.rects.data(),
+                                           static_cast<int32>(c.rects.size()));
+        for (const clipping_rect& r : c.rects)
+            each.Exclude(r);
+        EXPECT_TRUE(SameRects(once, each)) << once.CountRects() << " " << each.CountRects();
+        EXPECT_EQ(once.FrameInt().left, each.FrameInt().left);
+        EXPECT_EQ(once.FrameInt().bottom, each.FrameInt().bottom);
+    }
 }
 
 TEST(RegionTest, ContainsRectAndIntersects)
