@@ -103,15 +103,11 @@ ViewDrawingState& ViewState::Drawing()
     return *drawing;
 }
 
-void ViewState::ReleaseAfterDrawing(bool hasChildren)
+void ViewState::ReleaseAfterDrawing()
 {
     if (drawing != nullptr && drawing->stack.size() == 1 && drawing->lines == nullptr &&
         IsDefault(drawing->stack.back()))
         drawing.reset();
-    if (!hasChildren) {
-        visible.reset();
-        visibleGeneration = 0;
-    }
 }
 
 } // namespace velmoor
@@ -237,25 +233,39 @@ bool ViewAccess::TakesPointerAt(BView* view, int32 hostX, int32 hostY)
     return inside;
 }
 
+BRegion ViewAccess::VisibleArea(BView* view, const BRegion* within)
+{
+    BRegion area;
+    if (!view->fChildren.empty()) {
+        const BRegion& visible = Visible(view);
+        if (within != nullptr && !visible.Intersects(within->FrameInt()))
+            return area;
+        area = visible;
+    } else {
+        Validate(view);
+        const ViewState& state = *view->fState;
+        if (view->fHost == nullptr || !state.shown || IsEmpty(state.clipRect) ||
+            (within != nullptr && IsEmpty(Intersect(state.clipRect, within->FrameInt()))))
+            return area;
+        area.Set(state.clipRect);
+    }
+    if (within != nullptr)
+        area.IntersectWith(within);
+    return area;
+}
+
 void ViewAccess::FillViewColor(BView* view, PixelBuffer* canvas, const BRegion& region)
 {
     if (view->fViewColor == B_TRANSPARENT_COLOR)
         return;
-    const BRegion& visible = Visible(view);
-    if (!visible.Intersects(region.FrameInt()))
-        return;
-    BRegion area(visible);
-    area.IntersectWith(&region);
-    FillWithColor(canvas, area, view->fViewColor);
+    BRegion area = VisibleArea(view, &region);
+    if (area.CountRects() > 0)
+        FillWithColor(canvas, area, view->fViewColor);
 }
 
 void ViewAccess::DrawForUpdate(BView* view, const BRegion& region)
 {
-    const BRegion& visible = Visible(view);
-    if (!visible.Intersects(region.FrameInt()))
-        return;
-    BRegion area(visible);
-    area.IntersectWith(&region);
+    BRegion area = VisibleArea(view, &region);
     if (area.CountRects() == 0)
         return;
     clipping_rect frame = area.FrameInt();
@@ -263,7 +273,7 @@ void ViewAccess::DrawForUpdate(BView* view, const BRegion& region)
     BRect update(frame.left - state.originX, frame.top - state.originY, frame.right - state.originX,
                  frame.bottom - state.originY);
     view->Draw(update);
-    state.ReleaseAfterDrawing(!view->fChildren.empty());
+    state.ReleaseAfterDrawing();
 }
 
 void ViewAccess::DrawTreeForUpdate(BView* view, const BRegion& region)
@@ -292,7 +302,7 @@ void ViewAccess::DrawTreeForUpdate(BView* view, const BRegion& region)
     view->DrawAfterChildren(update);
     state.overChildren = false;
     state.stateSerial++;
-    state.ReleaseAfterDrawing(!view->fChildren.empty());
+    state.ReleaseAfterDrawing();
 }
 
 } // namespace velmoor

@@ -48,12 +48,13 @@ public:
         if (drawing.drawClipGeneration != host->ClipGeneration() ||
             drawing.drawClipUpdate != host->UpdateSerial() ||
             drawing.drawClipState != state.stateSerial) {
-            if (state.overChildren)
+            if (state.overChildren) {
                 drawing.drawClip.Set(state.clipRect);
-            else
-                drawing.drawClip = ViewAccess::Visible(view);
-            if (update != nullptr)
-                drawing.drawClip.IntersectWith(update);
+                if (update != nullptr)
+                    drawing.drawClip.IntersectWith(update);
+            } else {
+                drawing.drawClip = ViewAccess::VisibleArea(view, update);
+            }
             for (const DrawState& level : drawing.stack) {
                 if (!level.hasClip)
                     continue;
@@ -459,7 +460,7 @@ void BView::GetClippingRegion(BRegion* region) const
     if (fHost == nullptr)
         return;
     ViewState& state = *fState;
-    BRegion clip = ViewAccess::Visible(const_cast<BView*>(this));
+    BRegion clip = ViewAccess::VisibleArea(const_cast<BView*>(this));
     for (const DrawState& level : state.Levels()) {
         if (!level.hasClip)
             continue;

@@ -130,7 +130,7 @@ struct ViewState
     // origin, and would otherwise subtract every child from the parent again each time.
     uint32 clipGeneration = 0;
     uint32 visibleGeneration = 0;
-    std::unique_ptr<BRegion> visible; // null until asked for, and again once let go
+    std::unique_ptr<BRegion> visible; // only for a view with children, once asked for
 
     clipping_rect clipRect = {0, 0, -1, -1};
     float originX = 0;
@@ -152,10 +152,8 @@ struct ViewState
     // The current level, to change; the view's drawing state is made first if need be.
     DrawState& Edit() { return Drawing().stack.back(); }
     ViewDrawingState& Drawing();
-    // Once a Draw() has returned: a drawing state that holds nothing but the defaults goes,
-    // and so do the visible pixels of a view without children (its frame's, found again at
-    // once when next asked for).
-    void ReleaseAfterDrawing(bool hasChildren);
+    // Once a Draw() has returned: a drawing state that holds nothing but the defaults goes.
+    void ReleaseAfterDrawing();
 };
 
 struct ViewAccess
@@ -175,8 +173,12 @@ struct ViewAccess
 
     // Brings the cached clipping and host origin up to date.
     static void Validate(BView* view);
-    // The visible pixels (host coordinates), brought up to date.
+    // The visible pixels (host coordinates), brought up to date; kept, for a view with children.
     static const BRegion& Visible(BView* view);
+    // The visible pixels within the region (all of them without one): for a view without
+    // children its frame's, found each time rather than kept (a window of a few hundred such
+    // views would otherwise keep a region for each).
+    static BRegion VisibleArea(BView* view, const BRegion* within = nullptr);
     static BPoint HostOrigin(BView* view);
     // The view's coordinates of a point in host coordinates.
     static BPoint FromHost(BView* view, BPoint point);
