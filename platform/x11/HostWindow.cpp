@@ -552,7 +552,17 @@ void HostWindow::_Configure(uint16 mask, int32 first, int32 second, int32* keptF
         *keptSecond = second;
     }
     uint32 values[] = {static_cast<uint32>(first), static_cast<uint32>(second)};
-    xcb_configure_window(fConnection->Xcb(), fWindow, mask, values);
+    uint32 sequence = xcb_configure_window(fConnection->Xcb(), fWindow, mask, values).sequence;
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        if (mask & XCB_CONFIG_WINDOW_X) {
+            fMoveSent = true;
+            fMoveSequence = sequence;
+        } else {
+            fResizeSent = true;
+            fResizeSequence = sequence;
+        }
+    }
     xcb_flush(fConnection->Xcb());
 }
 
@@ -780,6 +790,25 @@ void HostWindow::HandleConfigure(const xcb_configure_notify_event_t* event)
 {
     int32 x = event->x;
     int32 y = event->y;
+    int32 deviceWidth = event->width;
+    int32 deviceHeight = event->height;
+    // A notice the server made before it handled the window's latest move or resize tells of
+    // the place or size before it (a move asked for at the old size, say): the window keeps
+    // the newer one it asked for, of which a notice is still to come.
+    uint32 sequence = reinterpret_cast<const xcb_generic_event_t*>(event)->full_sequence;
+    bool stalePlace = false;
+    bool staleSize = false;
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        stalePlace = fMoveSent && static_cast<int32>(sequence - fMoveSequence) < 0;
+        staleSize = fResizeSent && static_cast<int32>(sequence - fResizeSequence) < 0;
+        if (staleSize) {
+            deviceWidth = fWidth;
+            deviceHeight = fHeight;
+        }
+    }
+    if (stalePlace && staleSize)
+        return;
     bool synthetic = (event->response_type & 0x80) != 0;
     if (!synthetic && fReparented.load()) {
         // A real notice under a reparenting window manager is relative to its frame.
@@ -791,10 +820,15 @@ void HostWindow::HandleConfigure(const xcb_configure_notify_event_t* event)
         x = reply->dst_x;
         y = reply->dst_y;
     }
+    if (stalePlace) {
+        std::lock_guard<std::mutex> lock(fMutex);
+        x = fX;
+        y = fY;
+    }
     x = LogicalOf(x, fScale);
     y = LogicalOf(y, fScale);
-    int32 width = std::max(1, event->width / fScale);
-    int32 height = std::max(1, event->height / fScale);
+    int32 width = std::max(1, deviceWidth / fScale);
+    int32 height = std::max(1, deviceHeight / fScale);
     BMessage message(kMsgWindowConfigured);
     message.AddRect("frame", BRect(x, y, x + width - 1, y + height - 1));
     fSink->PostEvent(&message);

@@ -105,6 +105,11 @@ private:
     std::condition_variable fReparentedChanged;
     bool fMinimized = false;
     std::atomic<bool> fReparented{false};
+    // The latest move and resize asked for, under fMutex: notices older than them are stale.
+    bool fMoveSent = false;
+    uint32 fMoveSequence = 0;
+    bool fResizeSent = false;
+    uint32 fResizeSequence = 0;
     // The latest put of the whole image, under fMutex: its last request and the image's size.
     bool fWholePresented = false;
     uint32 fWholePresentSequence = 0;

@@ -3,8 +3,10 @@
 //
 //   display_probe [--title T] [--frame l,t,r,b] [--look N --feel N] [--flags HEX]
 //                 [--color r,g,b] [--mask] [--cursor | --standard-cursor ID] [--focus]
-//                 [--picture] [--reference FILE]
+//                 [--picture] [--reference FILE] [--place l,t,r,b]
 //
+// --place moves and then resizes the window to that frame before it is first shown, as a
+// panel placed at a point and sized by its layout is.
 // --picture draws an 8-bit picture of kPictureWidth x kPictureHeight pixels, each another
 // system color, at kPictureLeft, kPictureTop, and kText in black with its baseline at
 // kTextLeft, kTextBaseline. --reference FILE then writes what that text looks like drawn
@@ -82,6 +84,7 @@ struct Options
     bool focus = false;
     bool picture = false;
     std::string reference;
+    BRect place; // invalid: none
 };
 
 // Every pixel another index, none of them transparent.
@@ -326,6 +329,10 @@ public:
     void ReadyToRun() override
     {
         fWindow = new ProbeWindow(fOptions);
+        if (fOptions.place.IsValid()) {
+            fWindow->MoveTo(fOptions.place.LeftTop());
+            fWindow->ResizeTo(fOptions.place.Width(), fOptions.place.Height());
+        }
         fWindow->Show();
         BMessenger target(fWindow);
         std::thread([target] {
@@ -362,6 +369,9 @@ int main(int argc, char** argv)
             i++;
         } else if (arg == "--frame") {
             ParseRect(value, &options.frame);
+            i++;
+        } else if (arg == "--place") {
+            ParseRect(value, &options.place);
             i++;
         } else if (arg == "--look") {
             options.look = std::atoi(value);

@@ -163,6 +163,36 @@ TEST_P(DisplayTest, WindowOpensAtTheRequestedContentFrameWithItsTitle)
     EXPECT_TRUE(fServer->WaitForPixel(500, 350, [](Rgb c) { return c == kProbeColor; }));
 }
 
+// The server tells of each configuration it made, the move's at the size before the resize
+// too: that one is older than the window's own resize and must not undo it.
+TEST_P(DisplayTest, AWindowMovedAndResizedBeforeItsShowKeepsItsNewFrame)
+{
+    auto program = Start(
+        {"--title", "Placed Later", "--frame", "100,100,100,100", "--place", "300,200,499,319"});
+    Placed placed = WaitShown(*program, "Placed Later");
+    ASSERT_NE(placed.window, 0u);
+    EXPECT_EQ(placed.geometry.width, 200);
+    EXPECT_EQ(placed.geometry.height, 120);
+    EXPECT_TRUE(fServer->WaitForPixel(499, 319, [](Rgb c) { return c == kProbeColor; }));
+    // Past a round trip to the server and a command behind it, every notice is handled.
+    program->Send("capture 300 200");
+    ASSERT_TRUE(program->WaitForLine("captured"));
+    program->Send("frame");
+    std::string last;
+    ASSERT_TRUE(program->WaitForLine("frame", &last));
+    EXPECT_EQ(last, "frame 300 200 499 319");
+    // A window manager answers the move with a notice of its own at the old size, made once
+    // the server had handled the resize too: only then is the window resized back and forth.
+    if (GetParam())
+        return;
+    for (const std::string& line : program->Lines()) {
+        if (line.rfind("frame ", 0) == 0) {
+            EXPECT_EQ(line, "frame 300 200 499 319");
+        }
+    }
+    EXPECT_EQ(program->CountLines("drawn"), 1u) << "drawn once, at its size";
+}
+
 TEST_P(DisplayTest, HideAndShowUnmapAndMapTheWindow)
 {
     auto program = Start({"--title", "Hiding", "--frame", "200,200,299,299"});
