@@ -14,6 +14,8 @@
 #include <TypeConstants.h>
 #include <Window.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -138,7 +140,11 @@ void Apiary::AttachedToWindow()
     for (int32 i = 0; i < kMaxHexagonCount; i++)
         fHexagons[i]->SetColor(PaletteColor(i));
 
-    fTextControl->SetDivider(12);
+    // Twelve pixels hold the label and the label spacing only in a font smaller than ours;
+    // a label that does not fit is not drawn at all.
+    float labelled = std::ceil(fTextControl->StringWidth(fTextControl->Label())) +
+                     be_control_look->DefaultLabelSpacing();
+    fTextControl->SetDivider(std::max(12.0f, labelled));
     fTextControl->SetTarget(this);
     // What is typed applies: Return (or leaving the field after a change), and the sixth digit.
     fTextControl->SetMessage(new BMessage(kMsgHexEntered));

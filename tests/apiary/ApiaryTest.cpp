@@ -334,6 +334,26 @@ TEST_F(ApiaryTest, RowsInterlockAndTheGreysAndTheFieldLieBelow)
     EXPECT_GT(field.top, first[14].bottom);
 }
 
+// The field's label, "#", shows left of the field's box: dark pixels between the control's
+// left edge and the box, which starts at the divider.
+TEST_F(ApiaryTest, TheFieldShowsItsLabel)
+{
+    Open(make_color(1, 2, 3));
+    ASSERT_TRUE(fWindow->Lock());
+    BRect control = InWindow(fField);
+    float divider = fField->Divider();
+    int dark = 0;
+    for (int32 y = int32(control.top); y <= int32(control.bottom); y++) {
+        for (int32 x = int32(control.left); x < int32(control.left + divider); x++) {
+            rgb_color p = Pixel(x, y);
+            if (p.red + p.green + p.blue < 3 * 100)
+                dark++;
+        }
+    }
+    fWindow->Unlock();
+    EXPECT_GE(dark, 6) << "the label's area of " << divider << " px holds no text";
+}
+
 // Every cell's centre holds its color; inside every hexagon, points that no later row covers
 // hold it too (no neighbour's rectangle corner is painted over it); nothing of any hexagon
 // shows the panel background.
