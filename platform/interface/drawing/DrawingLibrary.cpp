@@ -1,5 +1,6 @@
 #include "interface/drawing/DrawingLibrary.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -36,32 +37,67 @@ bool Find(void* handle, const char* soname, const char* name, const char* effect
 
 } // namespace
 
+namespace {
+
+std::atomic<const FreeTypeLibrary*> sFreeType{nullptr};
+std::atomic<bool> sDrawingLoaded{false};
+
+const DrawingLibrary* OpenDrawing()
+{
+    void* freetype = Open("libfreetype.so.6", kWithoutDrawing);
+    if (freetype == nullptr)
+        return nullptr;
+    auto* found = new FreeTypeLibrary;
+    bool complete = true;
+#define VELMOOR_FIND_FREETYPE(name)                                                                \
+    complete = complete && Find(freetype, "libfreetype.so.6", #name, kWithoutDrawing, &found->name);
+    VELMOOR_FREETYPE_FUNCTIONS(VELMOOR_FIND_FREETYPE)
+#undef VELMOOR_FIND_FREETYPE
+    if (!complete) {
+        delete found;
+        return nullptr;
+    }
+    // Never destroyed, like the library it names.
+    sFreeType.store(found);
+    void* cairo = Open("libcairo.so.2", kWithoutDrawing);
+    if (cairo == nullptr)
+        return nullptr;
+    auto* loaded = new DrawingLibrary;
+#define VELMOOR_FIND_CAIRO(name)                                                                   \
+    complete = complete && Find(cairo, "libcairo.so.2", #name, kWithoutDrawing, &loaded->name);
+    VELMOOR_CAIRO_FUNCTIONS(VELMOOR_FIND_CAIRO)
+#undef VELMOOR_FIND_CAIRO
+#define VELMOOR_COPY_FREETYPE(name) loaded->name = found->name;
+    VELMOOR_FREETYPE_FUNCTIONS(VELMOOR_COPY_FREETYPE)
+#undef VELMOOR_COPY_FREETYPE
+    if (!complete) {
+        delete loaded;
+        return nullptr;
+    }
+    return loaded;
+}
+
+} // namespace
+
 const DrawingLibrary* LoadDrawing()
 {
     // A thread that comes here while another loads waits for it, as for any static.
-    static const DrawingLibrary* library = []() -> const DrawingLibrary* {
-        void* freetype = Open("libfreetype.so.6", kWithoutDrawing);
-        void* cairo = freetype != nullptr ? Open("libcairo.so.2", kWithoutDrawing) : nullptr;
-        if (cairo == nullptr)
-            return nullptr;
-        auto* loaded = new DrawingLibrary;
-        bool complete = true;
-#define VELMOOR_FIND_CAIRO(name)                                                                   \
-    complete = complete && Find(cairo, "libcairo.so.2", #name, kWithoutDrawing, &loaded->name);
-#define VELMOOR_FIND_FREETYPE(name)                                                                \
-    complete =                                                                                     \
-        complete && Find(freetype, "libfreetype.so.6", #name, kWithoutDrawing, &loaded->name);
-        VELMOOR_CAIRO_FUNCTIONS(VELMOOR_FIND_CAIRO)
-        VELMOOR_FREETYPE_FUNCTIONS(VELMOOR_FIND_FREETYPE)
-#undef VELMOOR_FIND_CAIRO
-#undef VELMOOR_FIND_FREETYPE
-        if (!complete) {
-            delete loaded;
-            return nullptr;
-        }
-        return loaded;
+    static const DrawingLibrary* library = [] {
+        const DrawingLibrary* opened = OpenDrawing();
+        sDrawingLoaded.store(true);
+        return opened;
     }();
     return library;
+}
+
+const FreeTypeLibrary* FreeTypeIfLoaded()
+{
+    return sFreeType.load();
+}
+
+bool DrawingIsLoaded()
+{
+    return sDrawingLoaded.load();
 }
 
 const FontconfigLibrary* OpenFontconfig()

@@ -90,7 +90,8 @@ namespace velmoor {
     X(FT_New_Face)                                                                                 \
     X(FT_Outline_Get_Bitmap)                                                                       \
     X(FT_Outline_Get_CBox)                                                                         \
-    X(FT_Outline_Translate)
+    X(FT_Outline_Translate)                                                                        \
+    X(FT_Set_Char_Size)
 
 #define VELMOOR_FONTCONFIG_FUNCTIONS(X)                                                            \
     X(FcCharSetAddChar)                                                                            \
@@ -127,6 +128,12 @@ struct DrawingLibrary
     VELMOOR_FREETYPE_FUNCTIONS(VELMOOR_DRAWING_POINTER)
 };
 
+// FreeType alone: loaded before cairo, so that a font's file can be opened while cairo loads.
+struct FreeTypeLibrary
+{
+    VELMOOR_FREETYPE_FUNCTIONS(VELMOOR_DRAWING_POINTER)
+};
+
 // Asked only when the platform's font cache has no answer.
 struct FontconfigLibrary
 {
@@ -138,6 +145,10 @@ struct FontconfigLibrary
 // Null when cairo or FreeType cannot be loaded (said once on stderr): text and shapes are then
 // not drawn. Waits while another thread loads them.
 const DrawingLibrary* LoadDrawing();
+// Without waiting: FreeType once LoadDrawing() has it, else null; whether LoadDrawing() has
+// finished (with a library or without).
+const FreeTypeLibrary* FreeTypeIfLoaded();
+bool DrawingIsLoaded();
 // Once LoadDrawing() has given a library.
 inline const DrawingLibrary& Drawing()
 {

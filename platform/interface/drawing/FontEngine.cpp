@@ -331,6 +331,21 @@ FT_Library sLibrary = nullptr;
 // Never destroyed: a window thread may still draw text while the process exits.
 std::map<std::pair<std::string, int32>, cairo_font_face_t*>& sFontFaces =
     *new std::map<std::pair<std::string, int32>, cairo_font_face_t*>;
+// Font files FreeType opened while cairo loaded, for FaceOf() to take; never destroyed.
+std::map<std::pair<std::string, int32>, FT_Face>& sOpenedFaces =
+    *new std::map<std::pair<std::string, int32>, FT_Face>;
+
+// With sFacesMutex held; Library is FreeType's table or the whole drawing one.
+template <typename Library>
+FT_Face OpenFile(const Library& library, const FontFile& file)
+{
+    if (sLibrary == nullptr && library.FT_Init_FreeType(&sLibrary) != 0)
+        return nullptr;
+    FT_Face ftFace = nullptr;
+    if (library.FT_New_Face(sLibrary, file.path.c_str(), file.index, &ftFace) != 0)
+        return nullptr;
+    return ftFace;
+}
 
 // The cairo face of a font file, made once (with sFacesMutex held).
 cairo_font_face_t* FaceOf(const FontFile& file)
@@ -339,10 +354,15 @@ cairo_font_face_t* FaceOf(const FontFile& file)
     auto found = sFontFaces.find(key);
     if (found != sFontFaces.end())
         return found->second;
-    if (sLibrary == nullptr && Drawing().FT_Init_FreeType(&sLibrary) != 0)
-        return nullptr;
     FT_Face ftFace = nullptr;
-    if (Drawing().FT_New_Face(sLibrary, file.path.c_str(), file.index, &ftFace) != 0)
+    auto opened = sOpenedFaces.find(key);
+    if (opened != sOpenedFaces.end()) {
+        ftFace = opened->second;
+        sOpenedFaces.erase(opened);
+    } else {
+        ftFace = OpenFile(Drawing(), file);
+    }
+    if (ftFace == nullptr)
         return nullptr;
     cairo_font_face_t* face = Drawing().cairo_ft_font_face_create_for_ft_face(ftFace, 0);
     static cairo_user_data_key_t ownerKey;
@@ -536,6 +556,36 @@ void FontFace::PrepareSystemFont()
     preparation.changed.notify_all();
 }
 
+namespace {
+
+// What a thread that would only wait for cairo does meanwhile: FreeType opens the font's file
+// (when the font cache names it: fontconfig is not asked here) and loads a glyph, for the
+// hinter to measure the face, which is most of its first glyph's time. Without sFacesMutex.
+void OpenWhileCairoLoads(const std::string& family, const std::string& style, uint16 styleFace,
+                         float size)
+{
+    const FreeTypeLibrary* freetype = FreeTypeIfLoaded();
+    if (freetype == nullptr)
+        return;
+    std::lock_guard<std::mutex> lock(sFacesMutex);
+    FontFile file;
+    if (!FontCache::Default().Find(CacheKey(family, style, styleFace), &file))
+        return;
+    auto key = std::make_pair(file.path, file.index);
+    if (sFontFaces.count(key) != 0 || sOpenedFaces.count(key) != 0)
+        return;
+    FT_Face face = OpenFile(*freetype, file);
+    if (face == nullptr)
+        return;
+    // The load cairo and the glyph images make: its size is set again for each font.
+    if (freetype->FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(size * 64), 72, 72) == 0) {
+        freetype->FT_Load_Glyph(face, freetype->FT_Get_Char_Index(face, 'x'), FT_LOAD_TARGET_LIGHT);
+    }
+    sOpenedFaces[key] = face;
+}
+
+} // namespace
+
 std::shared_ptr<FontFace> FontFace::Get(const std::string& family, const std::string& style,
                                         uint16 face, float size)
 {
@@ -550,11 +600,13 @@ std::shared_ptr<FontFace> FontFace::Get(const std::string& family, const std::st
 std::shared_ptr<FontFace> FontFace::_Get(const std::string& family, const std::string& style,
                                          uint16 face, float size, bool* asked)
 {
-    if (LoadDrawing() == nullptr)
-        return nullptr;
     if (!(size > 0))
         size = 12;
     uint16 styleFace = face & (B_BOLD_FACE | B_ITALIC_FACE);
+    if (!DrawingIsLoaded())
+        OpenWhileCairoLoads(family, style, styleFace, size);
+    if (LoadDrawing() == nullptr)
+        return nullptr;
     FaceKey key(family, style, styleFace, size);
     std::lock_guard<std::mutex> lock(sFacesMutex);
     auto found = Faces().find(key);
