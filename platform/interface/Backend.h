@@ -142,6 +142,13 @@ public:
     // The content area's top left in screen coordinates, and its size in pixels.
     virtual void MoveTo(int32 x, int32 y) = 0;
     virtual void ResizeTo(int32 width, int32 height) = 0;
+    // A frame the window was told of (kMsgWindowConfigured, with its "be:notice"), with what
+    // the window has asked for since the notice was made in place of what it outdates.
+    virtual void UpdateNoticedFrame(int64 notice, BRect* frame)
+    {
+        (void)notice;
+        (void)frame;
+    }
 
     // The image the window draws into, as large as the window. A new size may reallocate it,
     // so take it anew after a resize. Wait for the previous presentation before writing to it.

@@ -478,6 +478,9 @@ void WindowPrivate::_HandleConfigured(BMessage* message)
     BRect frame;
     if (message->FindRect("frame", &frame) != B_OK)
         return;
+    int64 notice = 0;
+    if (message->FindInt64("be:notice", &notice) == B_OK)
+        fBackend->UpdateNoticedFrame(notice, &frame);
     bool moved = frame.left != fFrame.left || frame.top != fFrame.top;
     bool resized = frame.Width() != fFrame.Width() || frame.Height() != fFrame.Height();
     if (moved) {

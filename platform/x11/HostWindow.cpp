@@ -790,25 +790,6 @@ void HostWindow::HandleConfigure(const xcb_configure_notify_event_t* event)
 {
     int32 x = event->x;
     int32 y = event->y;
-    int32 deviceWidth = event->width;
-    int32 deviceHeight = event->height;
-    // A notice the server made before it handled the window's latest move or resize tells of
-    // the place or size before it (a move asked for at the old size, say): the window keeps
-    // the newer one it asked for, of which a notice is still to come.
-    uint32 sequence = reinterpret_cast<const xcb_generic_event_t*>(event)->full_sequence;
-    bool stalePlace = false;
-    bool staleSize = false;
-    {
-        std::lock_guard<std::mutex> lock(fMutex);
-        stalePlace = fMoveSent && static_cast<int32>(sequence - fMoveSequence) < 0;
-        staleSize = fResizeSent && static_cast<int32>(sequence - fResizeSequence) < 0;
-        if (staleSize) {
-            deviceWidth = fWidth;
-            deviceHeight = fHeight;
-        }
-    }
-    if (stalePlace && staleSize)
-        return;
     bool synthetic = (event->response_type & 0x80) != 0;
     if (!synthetic && fReparented.load()) {
         // A real notice under a reparenting window manager is relative to its frame.
@@ -820,18 +801,33 @@ void HostWindow::HandleConfigure(const xcb_configure_notify_event_t* event)
         x = reply->dst_x;
         y = reply->dst_y;
     }
-    if (stalePlace) {
-        std::lock_guard<std::mutex> lock(fMutex);
-        x = fX;
-        y = fY;
-    }
     x = LogicalOf(x, fScale);
     y = LogicalOf(y, fScale);
-    int32 width = std::max(1, deviceWidth / fScale);
-    int32 height = std::max(1, deviceHeight / fScale);
+    int32 width = std::max(1, event->width / fScale);
+    int32 height = std::max(1, event->height / fScale);
     BMessage message(kMsgWindowConfigured);
     message.AddRect("frame", BRect(x, y, x + width - 1, y + height - 1));
+    message.AddInt64("be:notice",
+                     reinterpret_cast<const xcb_generic_event_t*>(event)->full_sequence);
     fSink->PostEvent(&message);
+}
+
+void HostWindow::UpdateNoticedFrame(int64 notice, BRect* frame)
+{
+    // A notice the server made before it handled the window's latest move or resize tells of
+    // the place or size before it (a move asked for at the first size, say); one of the newer
+    // is still to come. Judged as the window reads it: it may have been waiting in the queue
+    // since before the resize was asked for.
+    uint32 sequence = static_cast<uint32>(notice);
+    std::lock_guard<std::mutex> lock(fMutex);
+    if (fMoveSent && static_cast<int32>(sequence - fMoveSequence) < 0) {
+        frame->OffsetTo(static_cast<float>(LogicalOf(fX, fScale)),
+                        static_cast<float>(LogicalOf(fY, fScale)));
+    }
+    if (fResizeSent && static_cast<int32>(sequence - fResizeSequence) < 0) {
+        frame->right = frame->left + static_cast<float>(std::max(1, fWidth / fScale) - 1);
+        frame->bottom = frame->top + static_cast<float>(std::max(1, fHeight / fScale) - 1);
+    }
 }
 
 void HostWindow::HandleReparent(const xcb_reparent_notify_event_t* event)

@@ -46,6 +46,7 @@ public:
     void Minimize(Minimizing minimizing) override;
     void MoveTo(int32 x, int32 y) override;
     void ResizeTo(int32 width, int32 height) override;
+    void UpdateNoticedFrame(int64 notice, BRect* frame) override;
     PixelBuffer* Buffer() override;
     status_t ResizeBuffer(int32 width, int32 height) override;
     void WaitForPresent() override;
