@@ -47,34 +47,27 @@ const DrawingLibrary* OpenDrawing()
     void* freetype = Open("libfreetype.so.6", kWithoutDrawing);
     if (freetype == nullptr)
         return nullptr;
-    auto* found = new FreeTypeLibrary;
+    // Never destroyed once FreeType is out, like the libraries it names: a thread may hold it.
+    auto* loaded = new DrawingLibrary;
     bool complete = true;
 #define VELMOOR_FIND_FREETYPE(name)                                                                \
-    complete = complete && Find(freetype, "libfreetype.so.6", #name, kWithoutDrawing, &found->name);
+    complete =                                                                                     \
+        complete && Find(freetype, "libfreetype.so.6", #name, kWithoutDrawing, &loaded->name);
     VELMOOR_FREETYPE_FUNCTIONS(VELMOOR_FIND_FREETYPE)
 #undef VELMOOR_FIND_FREETYPE
-    if (!complete) {
-        delete found;
-        return nullptr;
-    }
-    // Never destroyed, like the library it names.
-    sFreeType.store(found);
-    void* cairo = Open("libcairo.so.2", kWithoutDrawing);
-    if (cairo == nullptr)
-        return nullptr;
-    auto* loaded = new DrawingLibrary;
-#define VELMOOR_FIND_CAIRO(name)                                                                   \
-    complete = complete && Find(cairo, "libcairo.so.2", #name, kWithoutDrawing, &loaded->name);
-    VELMOOR_CAIRO_FUNCTIONS(VELMOOR_FIND_CAIRO)
-#undef VELMOOR_FIND_CAIRO
-#define VELMOOR_COPY_FREETYPE(name) loaded->name = found->name;
-    VELMOOR_FREETYPE_FUNCTIONS(VELMOOR_COPY_FREETYPE)
-#undef VELMOOR_COPY_FREETYPE
     if (!complete) {
         delete loaded;
         return nullptr;
     }
-    return loaded;
+    sFreeType.store(loaded);
+    void* cairo = Open("libcairo.so.2", kWithoutDrawing);
+    if (cairo == nullptr)
+        return nullptr;
+#define VELMOOR_FIND_CAIRO(name)                                                                   \
+    complete = complete && Find(cairo, "libcairo.so.2", #name, kWithoutDrawing, &loaded->name);
+    VELMOOR_CAIRO_FUNCTIONS(VELMOOR_FIND_CAIRO)
+#undef VELMOOR_FIND_CAIRO
+    return complete ? loaded : nullptr;
 }
 
 } // namespace

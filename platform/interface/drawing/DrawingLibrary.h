@@ -121,17 +121,16 @@ namespace velmoor {
 
 #define VELMOOR_DRAWING_POINTER(name) decltype(&::name) name = nullptr;
 
-// cairo and the FreeType it renders glyphs with, loaded together.
-struct DrawingLibrary
-{
-    VELMOOR_CAIRO_FUNCTIONS(VELMOOR_DRAWING_POINTER)
-    VELMOOR_FREETYPE_FUNCTIONS(VELMOOR_DRAWING_POINTER)
-};
-
 // FreeType alone: loaded before cairo, so that a font's file can be opened while cairo loads.
 struct FreeTypeLibrary
 {
     VELMOOR_FREETYPE_FUNCTIONS(VELMOOR_DRAWING_POINTER)
+};
+
+// cairo and the FreeType it renders glyphs with.
+struct DrawingLibrary : FreeTypeLibrary
+{
+    VELMOOR_CAIRO_FUNCTIONS(VELMOOR_DRAWING_POINTER)
 };
 
 // Asked only when the platform's font cache has no answer.

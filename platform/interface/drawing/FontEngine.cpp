@@ -335,9 +335,8 @@ std::map<std::pair<std::string, int32>, cairo_font_face_t*>& sFontFaces =
 std::map<std::pair<std::string, int32>, FT_Face>& sOpenedFaces =
     *new std::map<std::pair<std::string, int32>, FT_Face>;
 
-// With sFacesMutex held; Library is FreeType's table or the whole drawing one.
-template <typename Library>
-FT_Face OpenFile(const Library& library, const FontFile& file)
+// With sFacesMutex held.
+FT_Face OpenFile(const FreeTypeLibrary& library, const FontFile& file)
 {
     if (sLibrary == nullptr && library.FT_Init_FreeType(&sLibrary) != 0)
         return nullptr;
