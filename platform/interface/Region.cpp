@@ -31,19 +31,7 @@ class RegionAccess::Pixman
 {
 public:
     Pixman() { pixman_region32_init(&fRegion); }
-    explicit Pixman(const BRegion& region)
-    {
-        const clipping_rect* rects = Rects(region);
-        int32 count = Count(region);
-        std::vector<pixman_box32_t> boxes;
-        boxes.reserve(static_cast<size_t>(count));
-        for (int32 i = 0; i < count; i++) {
-            const clipping_rect& r = rects[i];
-            if (r.left <= r.right && r.top <= r.bottom)
-                boxes.push_back(Box(r));
-        }
-        pixman_region32_init_rects(&fRegion, boxes.data(), static_cast<int>(boxes.size()));
-    }
+    explicit Pixman(const BRegion& region) : Pixman(Rects(region), Count(region)) {}
     // Any rectangles, overlapping or not.
     Pixman(const clipping_rect* rects, int32 count)
     {

@@ -74,19 +74,13 @@ const DrawStateStack& DefaultLevels()
     return *levels;
 }
 
-bool SameColor(rgb_color a, rgb_color b)
-{
-    return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
-}
-
 bool IsDefault(const DrawState& state)
 {
     const DrawState& plain = DefaultLevels().back();
-    return SameColor(state.high, plain.high) && SameColor(state.low, plain.low) &&
-           state.penSize == plain.penSize && state.mode == plain.mode &&
-           state.srcAlpha == plain.srcAlpha && state.alphaFunc == plain.alphaFunc &&
-           state.origin == plain.origin && state.pen == plain.pen && !state.hasClip &&
-           state.font.Get() == plain.font.Get();
+    return state.high == plain.high && state.low == plain.low && state.penSize == plain.penSize &&
+           state.mode == plain.mode && state.srcAlpha == plain.srcAlpha &&
+           state.alphaFunc == plain.alphaFunc && state.origin == plain.origin &&
+           state.pen == plain.pen && !state.hasClip && state.font.Get() == plain.font.Get();
 }
 
 } // namespace
