@@ -22,6 +22,12 @@ namespace velmoor::x11 {
 
 namespace {
 
+// Whether request a went out before request b, across the wrap of the sequence numbers.
+bool Before(uint32 a, uint32 b)
+{
+    return static_cast<int32>(a - b) < 0;
+}
+
 // WM_NORMAL_HINTS flags
 constexpr uint32 kUSPosition = 1;
 constexpr uint32 kUSSize = 2;
@@ -761,9 +767,8 @@ unsigned int HostWindow::_PresentPlain(const clipping_rect& r)
 bool HostWindow::PresentedSince(uint32 sequence, const clipping_rect& area)
 {
     std::lock_guard<std::mutex> lock(fMutex);
-    return fWholePresented && static_cast<int32>(fWholePresentSequence - sequence) > 0 &&
-           area.left >= 0 && area.top >= 0 && area.right < fWholePresentWidth &&
-           area.bottom < fWholePresentHeight;
+    return fWholePresented && Before(sequence, fWholePresentSequence) && area.left >= 0 &&
+           area.top >= 0 && area.right < fWholePresentWidth && area.bottom < fWholePresentHeight;
 }
 
 void HostWindow::Sync()
@@ -820,11 +825,11 @@ void HostWindow::UpdateNoticedFrame(int64 notice, BRect* frame)
     // since before the resize was asked for.
     uint32 sequence = static_cast<uint32>(notice);
     std::lock_guard<std::mutex> lock(fMutex);
-    if (fMoveSent && static_cast<int32>(sequence - fMoveSequence) < 0) {
+    if (fMoveSent && Before(sequence, fMoveSequence)) {
         frame->OffsetTo(static_cast<float>(LogicalOf(fX, fScale)),
                         static_cast<float>(LogicalOf(fY, fScale)));
     }
-    if (fResizeSent && static_cast<int32>(sequence - fResizeSequence) < 0) {
+    if (fResizeSent && Before(sequence, fResizeSequence)) {
         frame->right = frame->left + static_cast<float>(std::max(1, fWidth / fScale) - 1);
         frame->bottom = frame->top + static_cast<float>(std::max(1, fHeight / fScale) - 1);
     }
